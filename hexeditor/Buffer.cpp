@@ -21,7 +21,6 @@ namespace vexa {
 namespace {
 
 constexpr int32_t kCopyChunk = 61440;  // 0xF000
-constexpr int64_t kMaxDocumentSize = INT32_MAX;
 
 // The process's file creation mask, for files we create ourselves with mkstemp.
 mode_t CurrentUmask() {
@@ -78,9 +77,9 @@ void TCustomKorHexEditor::CanOpenFile(const QString& FileName) {
   const int fd = FileOpen(FileName, fmOpenRead | fmShareDenyNone);
   if (fd < 0) throw EFOpenError(Format(msgCannotOpen, {FileName, SysErrorMessage(GetLastError())}));
   struct stat st {};
-  const bool tooLarge = ::fstat(fd, &st) == 0 && st.st_size > kMaxDocumentSize;
+  const bool tooLarge = ::fstat(fd, &st) == 0 && st.st_size > MaxDataSize;
   FileClose(fd);
-  // Positions are 32-bit: a larger file is refused rather than cut short.
+  // A file beyond the largest document is refused rather than cut short.
   if (tooLarge) throw EFOpenError(Format(msgCannotOpen, {FileName, SysErrorMessage(EFBIG)}));
   const int rw = FileOpen(FileName, fmOpenReadWrite | fmShareExclusive);
   if (rw >= 0) {
@@ -118,7 +117,7 @@ void TCustomKorHexEditor::LoadFromStream(TStream& Stream) {
   try {
     Stream.SetPosition(0);
     const int64_t size = Stream.Size();
-    if (size > kMaxDocumentSize) throw EReadError(SysErrorMessage(EFBIG));
+    if (size > MaxDataSize) throw EReadError(SysErrorMessage(EFBIG));
     FDataStorage->SetSize(size);
     FDataStorage->SetPosition(0);
     CopyWithProgress(Stream, *FDataStorage, -1, pkLoad);
@@ -278,9 +277,16 @@ bool TCustomKorHexEditor::EditAllowed(TKorHUndoRecordKind Kind, int32_t A, int32
   return allowed;
 }
 
+void TCustomKorHexEditor::CheckGrowth(int64_t Delta) {
+  if (Delta > 0 && DataSize() + Delta > MaxDataSize) throw EKorHexEditor(Format(msgDocumentTooLarge, {MaxDataSize}));
+}
+
 void TCustomKorHexEditor::RecordUndo(TKorHUndoRecordKind Kind, int32_t Pos, int32_t Count, int32_t ReplCount,
                                      const QString& Description) {
   if (!EditAllowed(Kind, Count, ReplCount)) throw EKorHexEditor(msgUndoStorage);
+  // A replacement records the old length as Count and the new one as ReplCount.
+  if (Kind == rkInsert || Kind == rkAppend) CheckGrowth(Count);
+  if (Kind == rkReplace) CheckGrowth(int64_t(ReplCount) - Count);
   if (!FUndoSuspended && !AddUndoRecord(Kind, Pos, Count, ReplCount, Description))
     throw EKorHexEditor(msgUndoStorage);
   FModified = true;
@@ -291,6 +297,7 @@ void TCustomKorHexEditor::ClearUndo() { ClearUndoStorage(); }
 // ---- editing primitives ---------------------------------------------------------------------
 
 void TCustomKorHexEditor::InsertRaw(const void* Buffer, int32_t Count, int32_t Pos) {
+  CheckGrowth(Count);
   const int32_t oldSize = DataSize();
   if (oldSize == 0) {
     FDataStorage->SetPosition(0);
@@ -304,6 +311,7 @@ void TCustomKorHexEditor::InsertRaw(const void* Buffer, int32_t Count, int32_t P
 }
 
 void TCustomKorHexEditor::AppendRaw(const void* Buffer, int32_t Count) {
+  CheckGrowth(Count);
   const int32_t oldSize = DataSize();
   if (oldSize == 0) {
     FDataStorage->SetPosition(0);

@@ -15,7 +15,7 @@ namespace vexa {
 // ---- position mapping -----------------------------------------------------------------------
 
 int32_t TCustomKorHexEditor::GetPosAtCell(int ACol, int ARow) {
-  int32_t pos;
+  int64_t pos;
   FCaretInCharField = ACol > FHexColumnCount + 2;
   if (FCaretInCharField) {
     pos = ACol - FHexColumnCount - 3;
@@ -23,8 +23,8 @@ int32_t TCustomKorHexEditor::GetPosAtCell(int ACol, int ARow) {
   } else {
     pos = (ACol - 2) / 2;
   }
-  pos += (ARow - 2) * FBytesPerRow;
-  return pos < 0 ? 0 : pos;
+  pos += int64_t(ARow - 2) * FBytesPerRow;
+  return static_cast<int32_t>(std::clamp<int64_t>(pos, 0, INT32_MAX));
 }
 
 void TCustomKorHexEditor::GetCellAtPos(int32_t Pos, bool InCharField, int& ACol, int& ARow) const {
@@ -95,12 +95,14 @@ int32_t TCustomKorHexEditor::Seek(int32_t Offset, int Origin) {
 
 void TCustomKorHexEditor::UpdateGridSize() {
   if (DataSize() < FChangedBytes.Size()) FChangedBytes.SetSize(DataSize());
-  int rows = 3;
-  if (DataSize() > 0) {
-    rows = 2 + (DataSize() + FBytesPerRow - 1) / FBytesPerRow;
-    if (DataSize() % FBytesPerRow == 0 && InsertMode()) ++rows;
+  // In 64 bits: a document of MaxDataSize bytes at one byte per row has nearly 2^31 rows.
+  const int64_t size = DataSize();
+  int64_t rows = 3;
+  if (size > 0) {
+    rows = 2 + (size + FBytesPerRow - 1) / FBytesPerRow;
+    if (size % FBytesPerRow == 0 && InsertMode()) ++rows;
   }
-  SetRowCount(rows);
+  SetRowCount(static_cast<int>(rows));
   SetColCount(FUnicodeChars ? 2 * FBytesPerRow + FBytesPerRow / 2 + 3 : 3 * FBytesPerRow + 3);
   SetFixedCols(2);
   SetFixedRows(2);

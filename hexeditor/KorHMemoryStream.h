@@ -7,6 +7,13 @@
 
 namespace vexa {
 
+// The largest document the control holds: 2 GiB less 64 KiB. Positions are signed 32-bit, and
+// the layout adds up to two row lengths (at most 256 bytes each) to a position, for the
+// append row and the cells behind the last byte, and the undo records add their header to a
+// count. The headroom keeps every such sum below 2^31, so no row, column or offset formula
+// overflows. Loading refuses a larger file and no edit grows a document past it.
+constexpr int32_t MaxDataSize = 0x7FFF0000;
+
 class TKorHMemoryStream : public TMemoryStream {
 public:
   // Raises EKorHexEditor "Data position/length out of data bounds" unless 0 <= pos <= size.

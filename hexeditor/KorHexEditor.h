@@ -356,6 +356,8 @@ protected:
   void PushBusyCursor();
   void PopBusyCursor();
   void TruncateChangedBytes(int32_t Length);
+  // Refuses a change that would grow the document by Delta bytes past MaxDataSize.
+  void CheckGrowth(int64_t Delta);
 
   // Cell check helpers.
   void InvalidatePartnerCells(int ACol, int ARow);

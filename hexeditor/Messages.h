@@ -20,6 +20,8 @@ inline const QString msgInvalidUnit = QStringLiteral("Invalid bytes per unit val
 inline const QString msgOddUnicode = QStringLiteral("Cannot use unicode mode with odd-sized files");
 inline const QString msgInvalidSelStart = QStringLiteral("Invalid selection start");
 inline const QString msgInvalidSelEnd = QStringLiteral("Invalid selection end");
+inline const QString msgDocumentTooLarge =
+    QStringLiteral("The document cannot grow beyond %d bytes, the largest size the editor holds");
 inline const QString msgCreateFile = QStringLiteral("Cannot create file \"%s\". %s");
 
 }  // namespace vexa
