@@ -25,7 +25,7 @@ inline constexpr char PrivateClipboardFormatName[] = "TKorHexeditorEx Clipboard 
 // The eight names the module registers, in registration order.
 inline constexpr std::array<const char*, 8> KorHClipFormatNames = {
     PrivateClipboardFormatName, "RegEdit_HexData",     "Rich Text Format",     "HTML Format",
-    "FileContents",             "FileGroupDescriptor", "Performed DropEffect", "Logical Performed DropEffect"};
+    CFSTR_FILECONTENTS,         CFSTR_FILEDESCRIPTOR,  "Performed DropEffect", "Logical Performed DropEffect"};
 
 // Their numbers, registered once per process when the module is initialised (before any
 // control exists; the first call registers them should anything ask earlier).
@@ -71,11 +71,6 @@ void WriteTextBlock(const uint8_t* data, int32_t count, bool hexText, bool swapN
 // "FileGroupDescriptor": one descriptor block (cItems 1, flags FD_FILESIZE | FD_WRITESTIME,
 // the write time, the size N and an ANSI file name) of 336 bytes; "FileContents": the N bytes.
 
-inline constexpr uint32_t FD_WRITESTIME = 0x00000020;
-inline constexpr uint32_t FD_FILESIZE = 0x00000040;
-inline constexpr size_t FileGroupDescriptorSize = 336;
-inline constexpr size_t FileDescriptorNameOffset = 76;
-inline constexpr size_t FileDescriptorNameSize = 260;
 inline const QString VirtualFileNameFormat = QStringLiteral("Dump of %s.bin");
 inline constexpr int MaxVirtualNameLength = 255;
 

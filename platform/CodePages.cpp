@@ -59,6 +59,8 @@ struct Tables {
   std::array<uint8_t, 256> LatinToAnsi{};
   std::array<bool, 256> LatinToAnsiDefined{};
   std::vector<std::pair<char16_t, uint8_t>> WideToAnsi;
+  // UTF-16 -> CP437, sorted by the UTF-16 unit.
+  std::vector<std::pair<char16_t, uint8_t>> WideToOem;
 
   Tables() {
     BuildSingleByte(AnsiCodePage, OemCodePage, OemToAnsi, OemToAnsiDefined);
@@ -81,6 +83,14 @@ struct Tables {
       }
     }
     std::sort(WideToAnsi.begin(), WideToAnsi.end());
+
+    Converter oemToWide("UTF-16LE", OemCodePage);
+    for (int b = 0; b < 256; ++b) {
+      unsigned char out[8];
+      if (oemToWide.Convert(static_cast<uint8_t>(b), out, sizeof out) == 2)
+        WideToOem.emplace_back(static_cast<char16_t>(out[0] | (out[1] << 8)), static_cast<uint8_t>(b));
+    }
+    std::sort(WideToOem.begin(), WideToOem.end());
   }
 
   static void BuildSingleByte(const char* to, const char* from, std::array<uint8_t, 256>& table,
@@ -140,6 +150,12 @@ uint8_t WideCharToAnsiChar(char16_t wide) {
   uint8_t out = DefaultCodePageChar;
   TryWideCharToAnsiChar(wide, out);
   return out;
+}
+
+uint8_t WideCharToOemChar(char16_t wide) {
+  const Tables& t = CodePageTables();
+  const auto it = std::lower_bound(t.WideToOem.begin(), t.WideToOem.end(), std::make_pair(wide, uint8_t{0}));
+  return it != t.WideToOem.end() && it->first == wide ? it->second : DefaultCodePageChar;
 }
 
 }  // namespace vexa

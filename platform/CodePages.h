@@ -41,4 +41,8 @@ char16_t AnsiToWideChar(uint8_t ansi);
 uint8_t WideCharToAnsiChar(char16_t wide);
 bool TryWideCharToAnsiChar(char16_t wide, uint8_t& out);
 
+// UTF-16 code unit -> CP437 byte, straight from Unicode (so box-drawing characters and Greek
+// letters keep their OEM form); '?' for a unit CP437 lacks, surrogate halves included.
+uint8_t WideCharToOemChar(char16_t wide);
+
 }  // namespace vexa

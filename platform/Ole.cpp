@@ -136,12 +136,119 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
 void ReleaseStgMedium(STGMEDIUM& medium) {
   if (medium.pUnkForRelease) {
     medium.pUnkForRelease->Release();
-  } else if (medium.tymed == TYMED_HGLOBAL || medium.tymed == TYMED_MFPICT) {
+  } else if (medium.tymed == TYMED_HGLOBAL || medium.tymed == TYMED_MFPICT || medium.tymed == TYMED_GDI ||
+             medium.tymed == TYMED_ENHMF) {
     GlobalFree(medium.hGlobal);
   } else if (medium.tymed == TYMED_ISTREAM || medium.tymed == TYMED_ISTORAGE) {
     if (medium.pstm) medium.pstm->Release();
   }
   medium = STGMEDIUM{};
+}
+
+// ---- Format enumerator ---------------------------------------------------------------------
+
+namespace {
+
+class TStdEnumFormatEtc : public TInterfacedObject<IEnumFORMATETC> {
+public:
+  TStdEnumFormatEtc(std::vector<FORMATETC> entries, size_t cursor)
+      : FEntries(std::move(entries)), FCursor(std::min(cursor, FEntries.size())) {}
+
+  HRESULT Next(uint32_t count, FORMATETC* entries, uint32_t* fetched) override {
+    if (fetched) *fetched = 0;
+    if (count > 0 && !entries) return E_POINTER;
+    uint32_t copied = 0;
+    while (copied < count && FCursor < FEntries.size()) entries[copied++] = FEntries[FCursor++];
+    if (fetched) *fetched = copied;
+    return copied == count ? S_OK : S_FALSE;
+  }
+  HRESULT Skip(uint32_t count) override {
+    if (count > FEntries.size() - FCursor) return S_FALSE;
+    FCursor += count;
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    FCursor = 0;
+    return S_OK;
+  }
+  HRESULT Clone(ComPtr<IEnumFORMATETC>& result) override {
+    result = nullptr;
+    try {
+      result = MakeComObject<TStdEnumFormatEtc>(FEntries, FCursor);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+
+private:
+  std::vector<FORMATETC> FEntries;
+  size_t FCursor;
+};
+
+}  // namespace
+
+HRESULT SHCreateStdEnumFmtEtc(uint32_t count, const FORMATETC* entries, ComPtr<IEnumFORMATETC>& result) {
+  result = nullptr;
+  if (count > 0 && !entries) return E_INVALIDARG;
+  try {
+    result = MakeComObject<TStdEnumFormatEtc>(std::vector<FORMATETC>(entries, entries + count), size_t(0));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+// ---- File lists ----------------------------------------------------------------------------
+
+HDROP MakeDropFiles(const std::vector<QByteArray>& names) {
+  size_t size = DropFilesHeaderSize + 1;
+  for (const QByteArray& name : names)
+    if (!name.contains('\0')) size += size_t(name.size()) + 1;
+  HGLOBAL block = GlobalAlloc(GHND, size);
+  auto* data = static_cast<uint8_t*>(GlobalLock(block));
+  if (!data) return nullptr;
+  data[0] = uint8_t(DropFilesHeaderSize);  // pFiles; the rest of the header stays zero
+  size_t at = DropFilesHeaderSize;
+  for (const QByteArray& name : names) {
+    if (name.contains('\0')) continue;
+    std::memcpy(data + at, name.constData(), size_t(name.size()));
+    at += size_t(name.size()) + 1;
+  }
+  GlobalUnlock(block);
+  return block;
+}
+
+uint32_t DragQueryFileA(HDROP drop, uint32_t index, char* buffer, uint32_t size) {
+  const size_t blockSize = GlobalSize(drop);
+  const auto* data = static_cast<const uint8_t*>(GlobalLock(drop));
+  if (!data) return 0;
+  struct Unlock {
+    HDROP Block;
+    ~Unlock() { GlobalUnlock(Block); }
+  } unlock{drop};
+  if (blockSize < DropFilesHeaderSize) return 0;
+  const size_t first = size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16 | size_t(data[3]) << 24;
+  if (first > blockSize) return 0;
+  // Walks the names: each runs to its zero (or the block's end); an empty name ends the list.
+  uint32_t current = 0;
+  for (size_t at = first; at < blockSize;) {
+    const void* zero = std::memchr(data + at, 0, blockSize - at);
+    const size_t end = zero ? size_t(static_cast<const uint8_t*>(zero) - data) : blockSize;
+    const size_t length = end - at;
+    if (length == 0) break;
+    if (index == current) {
+      if (!buffer) return uint32_t(std::min<size_t>(length, UINT32_MAX));
+      if (size == 0) return 0;
+      const size_t copied = std::min<size_t>(length, size - 1);
+      std::memcpy(buffer, data + at, copied);
+      buffer[copied] = '\0';
+      return uint32_t(copied);
+    }
+    ++current;
+    at = end + 1;
+  }
+  return index == 0xFFFFFFFFu ? current : 0;
 }
 
 // ---- Clipboard format registry -------------------------------------------------------------

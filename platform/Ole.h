@@ -4,6 +4,7 @@
 // clipboard format registry. Nothing here touches a widget; the bridge to QClipboard and QDrag
 // is built on top of it.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -301,10 +303,16 @@ struct FORMATETC {
   uint32_t tymed = TYMED_HGLOBAL;
 };
 
-// A storage medium. Only global blocks are carried as data (tymed TYMED_HGLOBAL, or
-// TYMED_MFPICT whose block describes a picture); pstm holds the interface of the stream and
-// storage media. pUnkForRelease, when set, owns the data: releasing the medium then releases
-// it instead of freeing the block.
+// A storage medium. Data travels in global blocks: hGlobal holds the block for
+// TYMED_HGLOBAL and for the picture media, which have no handles of their own here:
+// - TYMED_MFPICT (CF_METAFILEPICT): a METAFILEPICT header (mapping mode, x and y extent, three
+//   32-bit little-endian values) followed directly by the Windows metafile's bits;
+// - TYMED_GDI: for CF_BITMAP the picture in any image file format the platform reads (PNG,
+//   BMP, JPEG …); for CF_PALETTE the palette's entries, four bytes each (red, green, blue,
+//   flags);
+// - TYMED_ENHMF (CF_ENHMETAFILE): the enhanced metafile's bits.
+// pstm holds the interface of the stream and storage media. pUnkForRelease, when set, owns
+// the data: releasing the medium then releases it instead of freeing the block.
 struct STGMEDIUM {
   uint32_t tymed = TYMED_NULL;
   HGLOBAL hGlobal = nullptr;
@@ -314,6 +322,10 @@ struct STGMEDIUM {
 
 // Frees what the medium holds (see STGMEDIUM) and leaves it empty.
 void ReleaseStgMedium(STGMEDIUM& medium);
+
+// The size of a METAFILEPICT header in a TYMED_MFPICT block.
+inline constexpr size_t MetaFilePictHeaderSize = 12;
+inline constexpr int32_t MM_ANISOTROPIC = 8;
 
 // ---- Interfaces ----------------------------------------------------------------------------
 
@@ -327,6 +339,10 @@ public:
   virtual HRESULT Reset() = 0;
   virtual HRESULT Clone(ComPtr<IEnumFORMATETC>& result) = 0;
 };
+
+// A new enumerator over a copy of count entries, positioned at the first one (E_OUTOFMEMORY
+// when it cannot be made; E_INVALIDARG for entries missing while count is positive).
+HRESULT SHCreateStdEnumFmtEtc(uint32_t count, const FORMATETC* entries, ComPtr<IEnumFORMATETC>& result);
 
 // Change notifications are not supported by our data objects; the interfaces exist so that
 // the advise methods have their usual shape.
@@ -390,6 +406,39 @@ public:
   virtual HRESULT DragLeave() = 0;
   virtual HRESULT Drop(IDataObject* dataObject, uint32_t keyState, POINTL point, DROPEFFECT& effect) = 0;
 };
+
+// ---- Virtual files ---------------------------------------------------------------------------
+// "FileGroupDescriptor": a FILEGROUPDESCRIPTOR with one ANSI FILEDESCRIPTOR, 336 bytes: the
+// item count and the first descriptor's flags at 0 and 4, its size at 68 (high) and 72 (low),
+// its write time at 60 and its name at 76 (260 bytes, ended by a zero). "FileContents": the
+// file's bytes.
+
+inline constexpr char CFSTR_FILEDESCRIPTOR[] = "FileGroupDescriptor";
+inline constexpr char CFSTR_FILECONTENTS[] = "FileContents";
+inline constexpr uint32_t FD_WRITESTIME = 0x00000020;
+inline constexpr uint32_t FD_FILESIZE = 0x00000040;
+inline constexpr size_t FileGroupDescriptorSize = 336;
+inline constexpr size_t FileDescriptorNameOffset = 76;
+inline constexpr size_t FileDescriptorNameSize = 260;
+
+// ---- File lists (CF_HDROP) ------------------------------------------------------------------
+// A global block laid out as DROPFILES: the offset of the names (20), the drop point (two
+// 32-bit values), a non-client flag and a wide-character flag, each 32-bit little-endian;
+// then the names, each ended by a zero, and one more zero after the last. Our names are
+// bytes (the file system's encoding), so the wide-character flag is 0.
+
+using HDROP = HGLOBAL;
+inline constexpr size_t DropFilesHeaderSize = 20;
+
+// A new file list block holding names in order (nullptr when memory cannot be had). A name
+// holding a zero byte cannot be listed and is left out.
+HDROP MakeDropFiles(const std::vector<QByteArray>& names);
+// With index 0xFFFFFFFF: the number of names in the list. Otherwise the length of name
+// number index (without its zero) when buffer is null, or copies it into buffer, cut to
+// size - 1 bytes and ended by a zero, and returns the number of bytes copied. 0 for an index
+// beyond the list or a block that is no file list. Never reads outside the block; names
+// are read until the block ends when a terminator is missing.
+uint32_t DragQueryFileA(HDROP drop, uint32_t index, char* buffer, uint32_t size);
 
 // ---- Initialisation ------------------------------------------------------------------------
 

@@ -105,3 +105,14 @@ TEST(CodePages, WideToAnsiInvertsAnsiToWide) {
     EXPECT_EQ(WideCharToAnsiChar(w), '?');
   }
 }
+
+TEST(CodePages, WideToOemKeepsTheOemFormOfUnicodeCharacters) {
+  const std::pair<char16_t, uint8_t> cases[] = {
+      {u'A', 0x41},    {u'\u00e4', 0x84}, {u'\u00e9', 0x82},  // a-umlaut, e-acute
+      {u'\u2500', 0xC4},                                    // box drawing, not in CP1252
+      {u'\u03c0', 0xE3},                                    // pi
+      {u'\u20ac', '?'},                                     // euro sign: none in CP437
+      {u'\xd83d', '?'},                                     // a surrogate half
+  };
+  for (const auto& [wide, oem] : cases) EXPECT_EQ(WideCharToOemChar(wide), oem) << std::hex << int(wide);
+}

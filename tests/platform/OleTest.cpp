@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/Ole.h"
@@ -235,6 +236,113 @@ TEST(OleStgMedium, ReleaseFreesTheBlockOrHandsItToItsOwner) {
   EXPECT_EQ(medium.pstm, nullptr);
 
   ReleaseStgMedium(medium);  // an empty medium: nothing to do
+
+  // The picture media carry their data in a block too.
+  for (uint32_t tymed : {TYMED_MFPICT, TYMED_GDI, TYMED_ENHMF}) {
+    medium.tymed = tymed;
+    medium.hGlobal = GlobalAlloc(GHND, 8);
+    block = medium.hGlobal;
+    ReleaseStgMedium(medium);
+    EXPECT_EQ(GlobalSize(block), 0u) << "tymed " << tymed;
+  }
+}
+
+TEST(OleFormatEnumerator, StandardEnumeratorWalksACopyOfItsEntries) {
+  std::vector<FORMATETC> entries = {{CF_TEXT}, {CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI}, {CF_HDROP}};
+  ComPtr<IEnumFORMATETC> e;
+  ASSERT_EQ(SHCreateStdEnumFmtEtc(uint32_t(entries.size()), entries.data(), e), S_OK);
+  entries.clear();  // the enumerator holds its own copy
+  FORMATETC got[4];
+  uint32_t fetched = 0;
+  EXPECT_EQ(e->Next(2, got, &fetched), S_OK);
+  EXPECT_EQ(fetched, 2u);
+  EXPECT_EQ(got[1].cfFormat, CF_DIB);
+  EXPECT_EQ(got[1].tymed, TYMED_GDI);
+  ComPtr<IEnumFORMATETC> clone;
+  ASSERT_EQ(e->Clone(clone), S_OK);
+  EXPECT_EQ(e->Next(4, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 1u);
+  EXPECT_EQ(got[0].cfFormat, CF_HDROP);
+  EXPECT_EQ(clone->Next(1, got, nullptr), S_OK) << "the clone keeps the cursor it was made at";
+  EXPECT_EQ(got[0].cfFormat, CF_HDROP);
+  EXPECT_EQ(e->Skip(1), S_FALSE);
+  EXPECT_EQ(e->Reset(), S_OK);
+  EXPECT_EQ(e->Skip(3), S_OK);
+  EXPECT_EQ(e->Next(1, got, &fetched), S_FALSE);
+
+  ComPtr<IEnumFORMATETC> empty;
+  ASSERT_EQ(SHCreateStdEnumFmtEtc(0, nullptr, empty), S_OK);
+  EXPECT_EQ(empty->Next(1, got, &fetched), S_FALSE);
+  EXPECT_EQ(fetched, 0u);
+  EXPECT_EQ(SHCreateStdEnumFmtEtc(1, nullptr, empty), E_INVALIDARG);
+  EXPECT_FALSE(empty);
+}
+
+namespace {
+
+// A file list block of the given bytes (a DROPFILES header pointing just behind itself).
+HGLOBAL DropBlock(const QByteArray& names, uint32_t first = DropFilesHeaderSize) {
+  QByteArray block(DropFilesHeaderSize, '\0');
+  block[0] = char(first);
+  block.append(names);
+  return GlobalAllocCopy(block.constData(), size_t(block.size()));
+}
+
+QByteArray Name(HDROP drop, uint32_t index, uint32_t size = 4096) {
+  std::vector<char> buffer(size + 1, 'X');
+  const uint32_t n = DragQueryFileA(drop, index, buffer.data(), size);
+  return QByteArray(buffer.data(), n);
+}
+
+}  // namespace
+
+TEST(OleFileLists, NamesGoInAndComeOutByIndex) {
+  const QByteArray latin1Name("/tmp/caf\xe9", 9);  // not UTF-8: bytes travel as they are
+  HDROP drop = MakeDropFiles({"/tmp/a b", latin1Name, QByteArray("bad\0name", 8), "/x"});
+  ASSERT_NE(drop, nullptr);
+  EXPECT_EQ(GlobalSize(drop), DropFilesHeaderSize + 9 + 10 + 3 + 1);
+  EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 3u) << "a name holding a zero is left out";
+  EXPECT_EQ(Name(drop, 0), "/tmp/a b");
+  EXPECT_EQ(Name(drop, 1), latin1Name);
+  EXPECT_EQ(Name(drop, 2), "/x");
+  EXPECT_EQ(DragQueryFileA(drop, 1, nullptr, 0), 9u) << "the length without its zero";
+  EXPECT_EQ(DragQueryFileA(drop, 3, nullptr, 0), 0u);
+
+  char small[4];
+  EXPECT_EQ(DragQueryFileA(drop, 0, small, sizeof small), 3u);
+  EXPECT_STREQ(small, "/tm");
+  GlobalFree(drop);
+
+  HDROP empty = MakeDropFiles({});
+  EXPECT_EQ(DragQueryFileA(empty, 0xFFFFFFFF, nullptr, 0), 0u);
+  GlobalFree(empty);
+}
+
+TEST(OleFileLists, MalformedBlocksAreNeverReadPast) {
+  struct Case {
+    const char* name;
+    QByteArray names;
+    uint32_t first;
+    uint32_t count;
+    QByteArray last;
+  };
+  const Case cases[] = {
+      {"no terminators at all", QByteArray("/a\0/bc", 6), DropFilesHeaderSize, 2, "/bc"},
+      {"names start beyond the block", QByteArray("/a\0\0", 4), 200, 0, ""},
+      {"names start inside the header", QByteArray("/a", 2), 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    HDROP drop = DropBlock(c.names, c.first);
+    EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), c.count) << c.name;
+    if (c.count > 0) {
+      EXPECT_EQ(Name(drop, c.count - 1), c.last) << c.name;
+    }
+    GlobalFree(drop);
+  }
+  HGLOBAL tiny = GlobalAlloc(GHND, 3);
+  EXPECT_EQ(DragQueryFileA(tiny, 0xFFFFFFFF, nullptr, 0), 0u);
+  GlobalFree(tiny);
+  EXPECT_EQ(DragQueryFileA(nullptr, 0xFFFFFFFF, nullptr, 0), 0u);
 }
 
 TEST(OleClipboardFormats, StandardNumbers) {
