@@ -6,6 +6,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The desktop entry that describes this program, so that the desktop shows its name and
+  // icon for the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VEXA_APP_ID));
   using namespace vexa;
   Application->Initialize();
   Application->SetTitle(QStringLiteral("Vexa HEX Editor"));

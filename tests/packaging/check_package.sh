@@ -5,7 +5,8 @@
 #     `appstreamcli validate --no-net` accept the entry and the metainfo;
 #  2. `cpack -G DEB`: the package's fields, its computed dependencies and its file list;
 #  3. `dpkg -x` into a scratch root: the installed program carries its version record and no
-#     path into the build folder, and starts on an X server until its main window shows.
+#     path into the build folder, and starts on an X server until its main window shows, with
+#     the window class that ties it to the desktop entry.
 # Usage: check_package.sh BUILD_DIR APP_ID EXECUTABLE VERSION "ICON SIZES"
 # Needs an X server only for step 3, which it starts itself with xvfb-run.
 set -euo pipefail
@@ -15,7 +16,7 @@ build=$1 app_id=$2 exe=$3 version=$4 sizes=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-for tool in cmake cpack desktop-file-validate appstreamcli dpkg-deb dpkg readelf file xvfb-run xdotool timeout; do
+for tool in cmake cpack desktop-file-validate appstreamcli dpkg-deb dpkg readelf file xvfb-run xdotool xprop timeout; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup"
 done
 
@@ -89,6 +90,7 @@ mkdir "$scratch/home"
 cat >"$scratch/start.sh" <<'EOF'
 set -u
 program=$1
+wmclass=$3
 cd "$2"
 "$program" >"$2/program.log" 2>&1 &
 pid=$!
@@ -101,6 +103,10 @@ if [ -z "$window" ]; then
 elif ! kill -0 "$pid" 2>/dev/null; then
   echo "the program ended after showing its window" >&2
   status=1
+elif ! xprop -id "$window" WM_CLASS | grep -q "\"$wmclass\""; then
+  # The desktop finds the entry (and so the icon) of a window by this class.
+  echo "the window's class is not the desktop entry's StartupWMClass $wmclass: $(xprop -id "$window" WM_CLASS)" >&2
+  status=1
 else
   echo "window $window is up"
 fi
@@ -109,7 +115,7 @@ wait "$pid" 2>/dev/null
 exit $status
 EOF
 env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$scratch/start.sh" "$program" "$scratch/home" ||
-  { cat "$scratch/home/program.log" >&2; fail "the installed $exe did not start"; }
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$scratch/start.sh" "$program" "$scratch/home" "$(entry StartupWMClass)" ||
+  { cat "$scratch/home/program.log" >&2; fail "starting the installed $exe failed (see above)"; }
 
 echo "package checks passed: $(basename "$deb")"
