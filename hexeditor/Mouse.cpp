@@ -210,9 +210,8 @@ void TCustomKorHexEditor::TimerScroll() {
 bool TCustomKorHexEditor::ZoomByWheel(bool Down, TShiftState Shift) {
   if (!FZoomOnWheel) return false;
   if (Shift == ssCtrl) {
-    // Unicode mode keeps an even row length.
-    const int step = FUnicodeChars ? 2 : 1;
-    const int value = Down ? FBytesPerRow - step : FBytesPerRow + step;
+    // One byte per notch; in Unicode mode an odd row length raises the setter's message.
+    const int value = Down ? FBytesPerRow - 1 : FBytesPerRow + 1;
     if (value < 1 || value > 256) return false;
     SetBytesPerRow(value);
     viewport()->update();

@@ -385,12 +385,17 @@ TEST_F(MouseTest, CtrlWheelChangesBytesPerRowAndShiftCtrlWheelTheFontSize) {
   Wheel(true, Qt::ShiftModifier | Qt::ControlModifier);
   EXPECT_EQ(E->Font()->Size(), 2) << "the font stops at size 2";
 
-  // Unicode mode keeps the row length even.
+  EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
+
+  // In Unicode mode a notch is still one byte: the odd row length is refused with the
+  // setter's message, shown by the message loop, and the layout stays.
   E->SetBytesPerRow(16);
   E->SetUnicodeChars(true);
-  Wheel(true, Qt::ControlModifier);
-  EXPECT_EQ(E->BytesPerRow(), 14);
-  EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
+  for (bool down : {true, false}) {
+    Wheel(down, Qt::ControlModifier);
+    EXPECT_EQ(E->BytesPerRow(), 16);
+    EXPECT_EQ(test::TakeShownExceptions(), QStringList{"Invalid bytes per line argument"});
+  }
 }
 
 TEST_F(MouseTest, CtrlWheelScrollsWhenZoomIsOffOrAtItsLimit) {
