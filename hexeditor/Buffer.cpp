@@ -322,6 +322,18 @@ void TCustomKorHexEditor::AppendRaw(const void* Buffer, int32_t Count) {
   UpdateGridSize();
 }
 
+void TCustomKorHexEditor::ReplaceRaw(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount) {
+  FDataStorage->AddressOf(Pos, OldCount);
+  if (NewCount > OldCount) {
+    // Growing first: when the memory cannot be had, nothing has changed yet.
+    InsertRaw(nullptr, NewCount - OldCount, Pos);
+    WriteBuffer(Buffer, Pos, NewCount);
+  } else {
+    WriteBuffer(Buffer, Pos, NewCount);
+    if (NewCount < OldCount) DeleteRange(Pos + NewCount, Pos + OldCount, -1, -1);
+  }
+}
+
 void TCustomKorHexEditor::InsertBuffer(const void* Buffer, int32_t Count, int32_t Pos, const QString& Description,
                                        bool MoveCaret) {
   FDataStorage->CheckPosition(Pos);

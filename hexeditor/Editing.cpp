@@ -104,6 +104,7 @@ void TCustomKorHexEditor::DeleteSelection(const QString& Description) {
 }
 
 void TCustomKorHexEditor::DeleteRange(int32_t Start, int32_t End, int32_t ACol, int32_t ARow) {
+  FDataStorage->AddressOf(Start, End - Start);  // a range outside the data changes nothing
   const bool inChar = Col() > FHexColumnCount + 2;
   const int32_t size = DataSize();
   if (End <= size - 1) FDataStorage->MoveBytes(End, Start, size - End);

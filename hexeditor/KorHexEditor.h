@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ public:
   // ---- editing primitives: every change of the data goes through these -------------------
   void InsertRaw(const void* Buffer, int32_t Count, int32_t Pos);
   void AppendRaw(const void* Buffer, int32_t Count);
+  // Replaces the OldCount bytes at Pos by NewCount bytes from Buffer; no undo, no notification.
+  // Raises before any change when the range lies outside the data or the memory cannot be had.
+  void ReplaceRaw(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount);
   void InsertBuffer(const void* Buffer, int32_t Count, int32_t Pos, const QString& Description, bool MoveCaret);
   void AppendBuffer(const void* Buffer, int32_t Count, const QString& Description, bool MoveCaret);
   void ReplaceSelection(const void* Buffer, int32_t Count, const QString& Description, bool MoveCaret);
@@ -499,6 +503,7 @@ protected:
   void RestoreUndoSelection(int32_t Start, int32_t End, int32_t Anchor, bool SeekWithoutEnd);
   std::unique_ptr<TKorHRedoBlock> BuildRedoBlock(const TKorHUndoHeader& Header);
   void UndoTopRecord();
+  void TakeOffStack(const std::function<void()>& Move);
 
   std::unique_ptr<TKorHUndoStorage> FUndoStorage = std::make_unique<TKorHUndoStorage>();
   // ---- end of undo fields ----

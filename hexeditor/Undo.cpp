@@ -102,21 +102,29 @@ TKorHUndoViewState TCustomKorHexEditor::CaptureUndoState() {
 
 // The display settings come back first: the caret's cell depends on the Unicode mode, and a
 // caret on the append point needs insert mode.
+//
+// This runs after the data has changed, so it must not raise: a step that stopped here would
+// stay on the stack and change the data again at the next undo. A setting the layout cannot
+// take now is skipped (Unicode mode after the row or column length became odd, a unit that
+// does not fit the mode), and the caret is kept on the data.
 void TCustomKorHexEditor::RestoreUndoState(uint32_t Flags, int32_t CaretPos, uint8_t TranslationOrd, int32_t Unit) {
-  SetUnicodeChars(Flags & rfUnicode);
+  const bool unicodeFits = FBytesPerRow % 2 == 0 && FNibbleGroupWidth / 2 % 2 == 0 && DataSize() % 2 == 0;
+  if (!(Flags & rfUnicode) || unicodeFits) SetUnicodeChars(Flags & rfUnicode);
   SetUnicodeBigEndian(Flags & rfUnicodeBigEndian);
   const auto translation = static_cast<TKorHTranslationKind>(std::clamp<int>(TranslationOrd, tkAsIs, tkCustom));
   if (FUnicodeChars)
     FTranslation = translation;
   else
     SetTranslation(translation);
-  SetBytesPerUnit(Unit);
+  const bool unitFits = FUnicodeChars ? Unit == 2 : (Unit == 1 || Unit == 2 || Unit == 4 || Unit == 8);
+  if (unitFits) SetBytesPerUnit(Unit);
   SetInsertMode(Flags & rfInsertMode);
 
   const bool inChar = (Flags & rfCharField) != 0;
+  const int32_t pos = std::clamp(CaretPos, 0, std::max(0, InsertMode() ? DataSize() : DataSize() - 1));
   int c, r;
-  GetCellAtPos(CaretPos, inChar, c, r);
-  if (!inChar && DataSize() > 0 && (Flags & rfSecondNibble)) ++c;
+  GetCellAtPos(pos, inChar, c, r);
+  if (!inChar && pos < DataSize() && (Flags & rfSecondNibble)) ++c;
   MoveColRow(c, r, true, true);
 }
 
@@ -130,6 +138,19 @@ void TCustomKorHexEditor::RestoreUndoSelection(int32_t Start, int32_t End, int32
 }
 
 // ---- undo -----------------------------------------------------------------------------------
+
+// Moves the applied step between the stack and the redo slot. Should that fail for memory
+// once the data has changed, the history is dropped: a step left in place would be applied
+// a second time.
+void TCustomKorHexEditor::TakeOffStack(const std::function<void()>& Move) {
+  try {
+    Move();
+  } catch (...) {
+    FUndoStorage->Clear(true);
+    FUndoSuspended = false;
+    throw;
+  }
+}
 
 std::unique_ptr<TKorHRedoBlock> TCustomKorHexEditor::BuildRedoBlock(const TKorHUndoHeader& Header) {
   auto block = std::make_unique<TKorHRedoBlock>();
@@ -214,7 +235,10 @@ void TCustomKorHexEditor::UndoTopRecord() {
     storage.Clear(true);
     return;
   }
-  storage.SetRedoBlock(BuildRedoBlock(h));
+  // A step completes whole or changes nothing: everything that can fail (reading the redo
+  // copy, growing the buffer, checking positions) comes before the first change, and the
+  // redo step replaces the previous one only once the data has changed.
+  std::unique_ptr<TKorHRedoBlock> redo = BuildRedoBlock(h);
   const uint8_t* data = storage.TopData();
   const int32_t pos = h.Position;
 
@@ -223,11 +247,9 @@ void TCustomKorHexEditor::UndoTopRecord() {
     case rkConvert: WriteBuffer(data, pos, h.Count); break;
     case rkRemove: InsertRaw(data, h.Count, pos); break;
     case rkInsert: DeleteRange(pos, pos + h.Count, -1, -1); break;
-    case rkReplace:
-      DeleteRange(pos, pos + h.Count, -1, -1);
-      InsertRaw(data, h.ReplCount, pos);
-      break;
+    case rkReplace: ReplaceRaw(data, pos, h.Count, h.ReplCount); break;
     case rkAppend:
+      FDataStorage->CheckPosition(pos);
       MoveColRow(2, 2, true, true);
       FDataStorage->SetSize(pos);
       UpdateGridSize();
@@ -282,7 +304,8 @@ void TCustomKorHexEditor::UndoTopRecord() {
     if (kind == rkChangeBytes && h.Count == 2) SetByteChanged(pos + 1, h.Flags & rfNextByteChanged);
   }
   FModified = (h.Flags & rfModified) != 0;
-  storage.RemoveTopRecord();
+  storage.SetRedoBlock(std::move(redo));
+  TakeOffStack([&] { storage.RemoveTopRecord(); });
   viewport()->update();
   Changed();
 }
@@ -303,10 +326,7 @@ bool TCustomKorHexEditor::Redo() {
     case rkRemove: DeleteRange(pos, pos + b.Count, -1, -1); break;
     case rkInsert: InsertRaw(data, b.Count, pos); break;
     case rkReplace:
-    case rkConvert:
-      DeleteRange(pos, pos + (kind == rkReplace ? b.ReplCount : b.Count), -1, -1);
-      InsertRaw(data, b.Count, pos);
-      break;
+    case rkConvert: ReplaceRaw(data, pos, kind == rkReplace ? b.ReplCount : b.Count, b.Count); break;
     case rkAppend: AppendRaw(data, dataCount); break;
     case rkInsertNibble:
     case rkDeleteNibble:
@@ -326,7 +346,7 @@ bool TCustomKorHexEditor::Redo() {
   if (kind == rkChangeBytes && b.Count == 2) SetByteChanged(pos + 1, b.Flags & rfNextByteChanged);
   FModified = (b.Flags & rfModified) != 0;
 
-  storage.RestoreLastUndone();
+  TakeOffStack([&] { storage.RestoreLastUndone(); });
   storage.DiscardRedo();
   viewport()->update();
   Changed();

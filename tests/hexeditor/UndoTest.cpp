@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <sys/resource.h>
@@ -512,6 +514,95 @@ TEST_F(UndoTest, NewChangeDiscardsTheRedoStepAndReadOnlyViewHidesBoth) {
   Editor->SetReadOnlyView(false);
   Editor->ChangeByte('c', 'd', {}, 0, 0, 2);
   EXPECT_FALSE(Editor->CanRedo());
+}
+
+// The view state a step was recorded under may no longer fit the layout: Unicode mode cannot
+// come back at 17 bytes per row. The step then completes without it, and only once.
+TEST_F(UndoTest, StepRecordedUnderAnotherLayoutCompletesWholeAndOnlyOnce) {
+  const QByteArray original = test::Pattern(16);
+  auto zoomIn = [this] {
+    const QPoint at(Editor->viewport()->width() / 2, 5);
+    QWheelEvent ev(at, Editor->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Editor->viewport(), &ev);
+  };
+  Load(original);
+  Editor->SetUnicodeChars(true);
+  QTest::keyClick(Editor.get(), Qt::Key_Insert);
+  QTest::keyClick(Editor.get(), Qt::Key_A);
+  const QByteArray typed = Data();
+  ASSERT_EQ(typed.size(), 18) << "one 2-byte unit inserted";
+  Editor->SetUnicodeChars(false);
+  zoomIn();
+  ASSERT_EQ(Editor->BytesPerRow(), 17);
+
+  CtrlKey(Qt::Key_Z);
+  EXPECT_EQ(test::TakeShownExceptions(), QStringList());
+  EXPECT_EQ(Data(), original);
+  EXPECT_FALSE(Editor->UnicodeChars()) << "Unicode mode does not fit 17 bytes per row";
+  EXPECT_EQ(Editor->BytesPerRow(), 17);
+  EXPECT_FALSE(Editor->CanUndo()) << "the step left the stack";
+  EXPECT_FALSE(Editor->Modified());
+  EXPECT_LE(Editor->CaretPosition(), Editor->DataSize());
+  CtrlKey(Qt::Key_Z);
+  EXPECT_EQ(Data(), original) << "a second Ctrl+Z has nothing left to undo";
+
+  // Redo the same way: a redo step taken in Unicode mode, redone at 17 bytes per row.
+  Editor->SetBytesPerRow(16);
+  CtrlKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(Data(), typed);
+  Editor->SetUnicodeChars(true);
+  CtrlKey(Qt::Key_Z);
+  ASSERT_EQ(Data(), original);
+  ASSERT_TRUE(Editor->CanRedo());
+  Editor->SetUnicodeChars(false);
+  zoomIn();
+  CtrlKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(test::TakeShownExceptions(), QStringList());
+  EXPECT_EQ(Data(), typed);
+  EXPECT_FALSE(Editor->UnicodeChars());
+  EXPECT_FALSE(Editor->CanRedo());
+  EXPECT_TRUE(Editor->CanUndo());
+  CtrlKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Data(), typed) << "a second redo has nothing left to redo";
+}
+
+// A step whose data change cannot get its memory changes nothing: data, stack and redo step
+// stay as they were.
+TEST_F(UndoTest, StepWithoutMemoryChangesNothing) {
+  const int size = 64 << 20;
+  Load(test::Pattern(size));
+  Editor->ChangeByte(0, 1, {}, 0, 0, 0);
+  Editor->SetSelection(0, size - 1);
+  Editor->DeleteSelection({});
+  ASSERT_EQ(Editor->DataSize(), 0);
+  Editor->Undo();  // brings the 64 MiB back and leaves a redo step that removes them
+  ASSERT_EQ(Editor->DataSize(), size);
+  Editor->SetSelection(0, size - 1);
+  Editor->DeleteSelection({});
+  auto& storage = const_cast<TKorHUndoStorage&>(Editor->UndoStorage());
+  const int64_t streamSize = storage.Size();
+  const int32_t records = storage.RecordCount();
+  // The undo needs the 64 MiB again for the data; the child may have half of that.
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  ASSERT_GT(pages, 0);
+  const int64_t inUse = int64_t(pages) * ::sysconf(_SC_PAGESIZE);
+  const int result = test::RunWithMemoryLimit(inUse + size / 2, [&] {
+    try {
+      Editor->Undo();
+      return 1;
+    } catch (const EOutOfMemory&) {
+    }
+    if (Editor->DataSize() != 0) return 2;
+    if (storage.Size() != streamSize || storage.RecordCount() != records) return 4;
+    if (Editor->CanRedo()) return 5;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(UndoTest, SuspendedRecordingStillMarksTheDocumentModified) {
