@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -17,6 +19,7 @@
 #include <QWidgetAction>
 
 #include "platform/Forms.h"
+#include "platform/FramelessWindow.h"
 
 namespace vexa {
 
@@ -49,11 +52,55 @@ QIcon TaskIcon(TTaskDialogIcon icon) {
   }
 }
 
+enum class TCaptionGlyph { Minimize, Maximize, Restore, Close };
+
+// A caption button's glyph, drawn in the caption text's colour, and dark for the highlighted
+// (hovered) button.
+QIcon CaptionIcon(TCaptionGlyph glyph) {
+  QIcon icon;
+  for (const auto& [mode, color] : {std::pair{QIcon::Normal, QColor(0xe8, 0xe8, 0xe8)},
+                                    std::pair{QIcon::Active, QColor(0x1a, 0x1a, 0x1a)}}) {
+    for (const qreal ratio : {1.0, 2.0}) {
+      QPixmap pixmap(QSize(12, 12) * ratio);
+      pixmap.setDevicePixelRatio(ratio);
+      pixmap.fill(Qt::transparent);
+      QPainter p(&pixmap);
+      p.setRenderHint(QPainter::Antialiasing, glyph == TCaptionGlyph::Close);
+      p.setPen(QPen(color, glyph == TCaptionGlyph::Close ? 1.6 : 1.0, Qt::SolidLine, Qt::SquareCap));
+      switch (glyph) {
+        case TCaptionGlyph::Minimize:
+          p.fillRect(QRectF(2, 8, 8, 2), color);
+          break;
+        case TCaptionGlyph::Maximize:
+          p.drawRect(QRectF(1.5, 1.5, 9, 9));
+          p.fillRect(QRectF(1.5, 1.5, 9, 2), color);
+          break;
+        case TCaptionGlyph::Restore:
+          p.drawRect(QRectF(4.5, 1.5, 6, 6));
+          p.setCompositionMode(QPainter::CompositionMode_Clear);
+          p.fillRect(QRectF(1, 4, 7, 7), Qt::transparent);
+          p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+          p.drawRect(QRectF(1.5, 4.5, 6, 6));
+          break;
+        case TCaptionGlyph::Close:
+          p.drawLine(QPointF(2.5, 2.5), QPointF(9.5, 9.5));
+          p.drawLine(QPointF(9.5, 2.5), QPointF(2.5, 9.5));
+          break;
+      }
+      p.end();
+      icon.addPixmap(pixmap, mode);
+    }
+  }
+  return icon;
+}
+
 }  // namespace
 
 // --- TAdvToolBarForm --------------------------------------------------------------------------
 
-TAdvToolBarForm::TAdvToolBarForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+TAdvToolBarForm::TAdvToolBarForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  new TWindowEdgeGrip(this);
+}
 
 void TAdvToolBarForm::DoCreate() {
   Guarded([&] {
@@ -247,23 +294,28 @@ TAdvToolBarPager::TAdvToolBarPager(QWidget* parent) : QWidget(parent) {
   bar->addWidget(FCaptionLabel, 1);
   struct Button {
     const char* name;
-    QStyle::StandardPixmap pixmap;
+    TCaptionGlyph glyph;
+    const char* tip;
     std::function<void(QWidget*)> act;
   } buttons[] = {
-      {"MinimizeButton", QStyle::SP_TitleBarMinButton, [](QWidget* w) { w->showMinimized(); }},
-      {"MaximizeButton", QStyle::SP_TitleBarMaxButton,
-       [](QWidget* w) { w->isMaximized() ? w->showNormal() : w->showMaximized(); }},
-      {"CloseButton", QStyle::SP_TitleBarCloseButton, [](QWidget* w) { w->close(); }},
+      {"MinimizeButton", TCaptionGlyph::Minimize, "Minimize", [](QWidget* w) { w->showMinimized(); }},
+      {"MaximizeButton", TCaptionGlyph::Maximize, "Maximize", [](QWidget* w) { ToggleMaximized(w); }},
+      {"CloseButton", TCaptionGlyph::Close, "Close", [](QWidget* w) { w->close(); }},
   };
   for (const Button& b : buttons) {
     auto* button = new QToolButton(FCaptionBar);
     button->setObjectName(QString::fromLatin1(b.name));
-    button->setIcon(style()->standardIcon(b.pixmap));
+    button->setIcon(CaptionIcon(b.glyph));
+    button->setToolTip(QString::fromLatin1(b.tip));
     button->setAutoRaise(true);
     button->setFixedSize(22, 20);
+    // Like the buttons of any title bar, these take no keyboard focus.
+    button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QToolButton::clicked, this, [this, act = b.act] { Guarded([&] { act(window()); }); });
     bar->addWidget(button);
+    if (b.glyph == TCaptionGlyph::Maximize) FMaximizeButton = button;
   }
+  new TCaptionDragger(FCaptionBar);
   FTabs = new QTabWidget(this);
   FTabs->setObjectName(QStringLiteral("PagerTabs"));
   FTabs->setDocumentMode(true);
@@ -271,7 +323,10 @@ TAdvToolBarPager::TAdvToolBarPager(QWidget* parent) : QWidget(parent) {
 
 QString TAdvToolBarPager::Caption() const { return FCaptionLabel->text(); }
 
-void TAdvToolBarPager::SetCaption(const QString& caption) { FCaptionLabel->setText(caption); }
+void TAdvToolBarPager::SetCaption(const QString& caption) {
+  FCaptionLabel->setText(caption);
+  window()->setWindowTitle(caption);
+}
 
 int TAdvToolBarPager::ActivePageIndex() const { return FTabs->currentIndex(); }
 
@@ -292,6 +347,33 @@ void TAdvToolBarPager::SetShapeButton(TAdvShapeButton* button) {
 void TAdvToolBarPager::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Arrange();
+}
+
+bool TAdvToolBarPager::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) WatchWindow();
+  return QWidget::event(event);
+}
+
+// The pager follows the state of the window it is the title bar of.
+void TAdvToolBarPager::WatchWindow() {
+  QWidget* w = window();
+  if (w == FWatchedWindow) return;
+  if (FWatchedWindow) FWatchedWindow->removeEventFilter(this);
+  FWatchedWindow = w;
+  w->installEventFilter(this);
+  if (!Caption().isEmpty()) w->setWindowTitle(Caption());
+  ShowWindowState();
+}
+
+bool TAdvToolBarPager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FWatchedWindow && event->type() == QEvent::WindowStateChange) ShowWindowState();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TAdvToolBarPager::ShowWindowState() {
+  const bool maximized = window()->isMaximized();
+  FMaximizeButton->setIcon(CaptionIcon(maximized ? TCaptionGlyph::Restore : TCaptionGlyph::Maximize));
+  FMaximizeButton->setToolTip(maximized ? QStringLiteral("Restore") : QStringLiteral("Maximize"));
 }
 
 void TAdvToolBarPager::Arrange() {

@@ -49,7 +49,8 @@ constexpr int mrCancel = 2;
 
 // A top-level window with OnCreate (fired by the subclass once it is built, see DoCreate) and
 // OnShow (fired each time the window is shown by the program, not when the window system
-// restores it).
+// restores it). The window has no frame of the window system's: its ribbon pager draws the
+// title bar, and the outermost pixels resize it (TWindowEdgeGrip).
 class TAdvToolBarForm : public QWidget {
   Q_OBJECT
 public:
@@ -276,7 +277,9 @@ public:
 };
 
 // The ribbon: a caption bar (caption text, minimise / maximise / close buttons acting on the
-// window), the application button in the corner and the pages as tabs.
+// window), the application button in the corner and the pages as tabs. The caption bar is the
+// window's title bar: dragging it moves the window, a double-click maximises or restores it,
+// and the caption is the window's title for the window system.
 class TAdvToolBarPager : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -297,14 +300,21 @@ public:
   void SetShapeButton(TAdvShapeButton* button);
 
   QLabel* CaptionLabel() const { return FCaptionLabel; }
+  QWidget* CaptionBar() const { return FCaptionBar; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Arrange();
+  void WatchWindow();
+  void ShowWindowState();
 
   QWidget* FCaptionBar;
+  QToolButton* FMaximizeButton = nullptr;
+  QPointer<QWidget> FWatchedWindow;
   QLabel* FCaptionLabel;
   QTabWidget* FTabs;
   TAdvShapeButton* FShapeButton = nullptr;
