@@ -23,7 +23,9 @@ TEST(MainWindowX11, IsMappedUnderItsCaptionForOtherClients) {
   const QString info = QString::fromUtf8(test::RunProgram("xwininfo", {"-id", id}));
   EXPECT_TRUE(info.contains(QStringLiteral("Map State: IsViewable"))) << info.toStdString();
   const QString name = QString::fromUtf8(test::RunProgram("xprop", {"-id", id, "WM_NAME"}));
-  EXPECT_TRUE(name.contains(QStringLiteral("\"Vexa HEX Editor\""))) << name.toStdString();
+  const QString caption = window->AdvToolBarPager1->Caption();
+  EXPECT_TRUE(caption.startsWith(QStringLiteral("Vexa HEX Editor v"))) << caption.toStdString();
+  EXPECT_TRUE(name.contains(QStringLiteral("\"%1\"").arg(caption))) << name.toStdString();
 }
 
 }  // namespace
