@@ -94,11 +94,11 @@ wmclass=$3
 cd "$2"
 "$program" >"$2/program.log" 2>&1 &
 pid=$!
-# The main window maps with the title the program sets.
-window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexa HEX Editor$' | head -n 1)
+# The main window maps with the title its caption bar shows: the name and the version.
+window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Vexa HEX Editor v[0-9]' | head -n 1)
 status=0
 if [ -z "$window" ]; then
-  echo "no window titled 'Vexa HEX Editor' appeared" >&2
+  echo "no window titled 'Vexa HEX Editor v…' appeared" >&2
   status=1
 elif ! kill -0 "$pid" 2>/dev/null; then
   echo "the program ended after showing its window" >&2
