@@ -121,40 +121,47 @@ void TCustomKorHexEditor::DeleteRange(int32_t Start, int32_t End, int32_t ACol, 
   viewport()->update();
 }
 
+// Every setting that can change the effective insert mode ends here: the append row comes or
+// goes with it, and the grid is laid out again, which also re-measures the offset column for
+// the new last row. Leaving insert mode takes the caret off the append point.
+void TCustomKorHexEditor::EffectiveInsertModeChanged(bool WasInsertMode) {
+  if (InsertMode() == WasInsertMode || DataSize() == 0) return;
+  const bool onAppendPoint = CaretPosition() >= DataSize();
+  UpdateGridSize();
+  if (!InsertMode() && onAppendPoint) MoveCaretToPos(DataSize() - 1, CaretInCharField());
+  viewport()->update();
+}
+
 void TCustomKorHexEditor::SetInsertMode(bool value) {
   if (value == FInsertMode || !InsertModeAllowed()) return;
   FInsertMode = value;
   InsertModeChanged();
+  EffectiveInsertModeChanged(!value);
   if (DataSize() == 0) return;
-  if (DataSize() % FBytesPerRow == 0) {
-    if (value) {
-      SetRowCount(RowCount() + 1);
-    } else {
-      const bool onAppendPoint = CaretPosition() >= DataSize();
-      SetRowCount(RowCount() - 1);
-      if (onAppendPoint) MoveCaretToPos(DataSize() - 1, CaretInCharField());
-    }
-  } else if (!value && CaretPosition() >= DataSize()) {
-    MoveCaretToPos(DataSize() - 1, CaretInCharField());
-  }
   FChangedBytes.SetSize(0);
   viewport()->update();
 }
 
 void TCustomKorHexEditor::SetAllowInsertMode(bool value) {
   if (!value && FInsertMode) SetInsertMode(false);
+  const bool was = InsertMode();
   FAllowInsertMode = value;
+  EffectiveInsertModeChanged(was);
 }
 
 void TCustomKorHexEditor::SetNoSizeChange(bool value) {
   if (value == FNoSizeChange) return;
   if (value) SetInsertMode(false);
+  const bool was = InsertMode();
   FNoSizeChange = value;
+  EffectiveInsertModeChanged(was);
 }
 
 void TCustomKorHexEditor::SetReadOnlyView(bool value) {
+  const bool was = InsertMode();
   FReadOnlyView = value;
   InsertModeChanged();
+  EffectiveInsertModeChanged(was);
 }
 
 // ---- dialog keys ----------------------------------------------------------------------------

@@ -377,6 +377,8 @@ protected:
 
   // The caret glyph follows the effective insert mode and the read-only view.
   virtual void InsertModeChanged();
+  // Lays the grid out again when the effective insert mode differs from WasInsertMode.
+  void EffectiveInsertModeChanged(bool WasInsertMode);
   // Key-down and character handling of the control (Keyboard.cpp); they replace the grid's.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;

@@ -132,11 +132,10 @@ TEST_F(CaretTest, CaretLivesWhileFocused) {
 TEST_F(CaretTest, AutoGlyphFollowsInsertModeAndReadOnlyViewWhileFocused) {
   Focus(true);
   E->MoveCaretToPos(20, false);
-  const QPoint at = GetCaretPos();
   const int h = E->CharHeight() - 2;
-  E->SetInsertMode(true);
+  E->SetInsertMode(true);  // the append row "0x1000" also widens the offset column
   EXPECT_EQ(WhiteBox(E->CaretGlyph()), QRect(0, 0, 2, h));
-  EXPECT_EQ(GetCaretPos(), at) << "rebuilding keeps the caret in place";
+  EXPECT_EQ(GetCaretPos(), CurrentCellCorner()) << "rebuilding keeps the caret on its cell";
   EXPECT_TRUE(CaretVisible());
   E->SetReadOnlyView(true);
   EXPECT_EQ(WhiteBox(E->CaretGlyph()), QRect(0, h - 2, E->CharWidth(), 2));

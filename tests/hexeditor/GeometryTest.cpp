@@ -260,6 +260,56 @@ TEST_F(GeometryTest, OffsetColumnWidthFollowsTheFormatAndTheHandler) {
   EXPECT_EQ(Editor->ColWidths(0), 50);
 }
 
+// The append row of insert mode comes and goes with every setting that changes the effective
+// insert mode, and the offset column is measured again for the new last row: 256 bytes end
+// on row "0xF0", their append point on row "0x100".
+TEST_F(GeometryTest, OffsetColumnAndAppendRowFollowEveryChangeOfTheInsertMode) {
+  Load(256);
+  Editor->SetReadOnlyView(false);
+  const int w = Editor->CharWidth();
+  auto expectLastRow = [&](const QString& offset, const char* step) {
+    const int rows = offset == "0x100" ? 19 : 18;
+    EXPECT_EQ(Editor->RowCount(), rows) << step;
+    EXPECT_EQ(Editor->FormatOffset(uint32_t((rows - 3) * 16)), offset) << step;
+    EXPECT_EQ(Editor->OffsetCharCount(), offset.size() + 1) << step;
+    EXPECT_EQ(Editor->ColWidths(0), (offset.size() + 1) * w + 21) << step;
+  };
+  expectLastRow("0xF0", "overwrite mode");
+  QTest::keyClick(Editor.get(), Qt::Key_Insert);
+  expectLastRow("0x100", "Insert key");
+  QTest::keyClick(Editor.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(Editor->CaretPosition(), 256);
+  QTest::keyClick(Editor.get(), Qt::Key_Insert);
+  expectLastRow("0xF0", "Insert key again");
+  EXPECT_EQ(Editor->CaretPosition(), 255) << "off the append point";
+
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    const char* lastRow;
+  } steps[] = {
+      {"InsertMode on", [&] { Editor->SetInsertMode(true); }, "0x100"},
+      {"ReadOnlyView on", [&] { Editor->SetReadOnlyView(true); }, "0xF0"},
+      {"AllowInsertMode off, masked", [&] { Editor->SetAllowInsertMode(false); }, "0xF0"},
+      {"ReadOnlyView off", [&] { Editor->SetReadOnlyView(false); }, "0xF0"},
+      {"AllowInsertMode on", [&] { Editor->SetAllowInsertMode(true); }, "0x100"},
+      {"NoSizeChange on", [&] { Editor->SetNoSizeChange(true); }, "0xF0"},
+      {"NoSizeChange off", [&] { Editor->SetNoSizeChange(false); }, "0xF0"},
+      {"InsertMode on again", [&] { Editor->SetInsertMode(true); }, "0x100"},
+      {"AllowInsertMode off", [&] { Editor->SetAllowInsertMode(false); }, "0xF0"},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    expectLastRow(step.lastRow, step.name);
+  }
+
+  // An insertion that adds a row, and a digit, measures the column too.
+  Editor->SetAllowInsertMode(true);
+  Editor->AppendBuffer("ab", 2, {}, false);
+  EXPECT_EQ(Editor->RowCount(), 19);
+  EXPECT_EQ(Editor->OffsetCharCount(), 6);
+}
+
 TEST_F(GeometryTest, RulerRowShowsOnlyWhenAsked) {
   Load(16);
   EXPECT_EQ(Editor->RowHeights(0), 0);
