@@ -6,7 +6,7 @@
 #  2. `cpack -G DEB`: the package's fields, its computed dependencies and its file list;
 #  3. `dpkg -x` into a scratch root: the installed program carries its version record and no
 #     path into the build folder, and starts on an X server until its main window shows, with
-#     the window class that ties it to the desktop entry.
+#     the version in its title and the window class that ties it to the desktop entry.
 # Usage: check_package.sh BUILD_DIR APP_ID EXECUTABLE VERSION "ICON SIZES"
 # Needs an X server only for step 3, which it starts itself with xvfb-run.
 set -euo pipefail
@@ -91,6 +91,7 @@ cat >"$scratch/start.sh" <<'EOF'
 set -u
 program=$1
 wmclass=$3
+version=$4
 cd "$2"
 "$program" >"$2/program.log" 2>&1 &
 pid=$!
@@ -102,6 +103,10 @@ if [ -z "$window" ]; then
   status=1
 elif ! kill -0 "$pid" 2>/dev/null; then
   echo "the program ended after showing its window" >&2
+  status=1
+elif [ "$(xdotool getwindowname "$window")" != "Vexa HEX Editor v$version" ]; then
+  # The version comes from the record in the program file, which stripping must keep.
+  echo "the window is titled '$(xdotool getwindowname "$window")', not 'Vexa HEX Editor v$version'" >&2
   status=1
 elif ! xprop -id "$window" WM_CLASS | grep -q "\"$wmclass\""; then
   # The desktop finds the entry (and so the icon) of a window by this class.
@@ -115,7 +120,7 @@ wait "$pid" 2>/dev/null
 exit $status
 EOF
 env -u LD_LIBRARY_PATH QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$scratch/start.sh" "$program" "$scratch/home" "$(entry StartupWMClass)" ||
+  xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$scratch/start.sh" "$program" "$scratch/home" "$(entry StartupWMClass)" "$version" ||
   { cat "$scratch/home/program.log" >&2; fail "starting the installed $exe failed (see above)"; }
 
 echo "package checks passed: $(basename "$deb")"
