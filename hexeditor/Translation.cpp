@@ -105,8 +105,10 @@ uint8_t ByteToDisplayChar(uint8_t b, TKorHTranslationKind kind, uint8_t maskChar
   return c;
 }
 
+// The mask applies to the translated byte only: under EBCDIC the control character 0Ah types
+// the byte 25h, as the display shows 25h as 0Ah. The keyboard drops control characters itself
+// before asking.
 uint8_t TypedCharToByte(uint8_t ch, TKorHTranslationKind kind, const TKorHCharSet& masked) {
-  if (masked.test(ch)) return 0;
   uint8_t b = 0;
   switch (kind) {
     case tkAsIs: b = ch; break;

@@ -144,7 +144,8 @@ TEST(Translation, TypedCharToBytePerKind) {
       {tkBCD, '0', 0xF0},
       {tkBCD, ' ', 0x40},
       {tkBCD, 0xF7, 0},       // its EBCDIC byte 04h is a control character
-      {tkBCD, 0x0A, 0},       // a control character is refused before translation
+      {tkBCD, 0x0A, 0x25},    // a control character is translated; only the byte is masked
+      {tkBCD, 0x01, 0},       // its EBCDIC byte 01h is masked
       {tkCustom, 'A', 'A'},
       {tkCustom, 0x05, 0},
       {TKorHTranslationKind(6), 'A', 0},
@@ -160,6 +161,21 @@ TEST(Translation, NoKindLetsAControlByteBeTyped) {
       const uint8_t b = TypedCharToByte(uint8_t(ch), TKorHTranslationKind(kind), Masked);
       EXPECT_TRUE(b == 0 || !Masked.test(b)) << "kind " << kind << " char " << ch;
     }
+}
+
+TEST(Translation, EbcdicTypingIsTheInverseOfTheDisplayForEveryUnmaskedByte) {
+  // The eleven bytes whose EBCDIC character is a control character included.
+  int controlCharacters = 0;
+  for (int b = 0; b < 256; ++b) {
+    if (Masked.test(b)) continue;
+    const uint8_t ch = EbcdicByteToChar[b];
+    if (EbcdicCharToByte[ch] != b) continue;  // a character several bytes show types one of them
+    EXPECT_EQ(TypedCharToByte(ch, tkBCD, Masked), b) << std::hex << "byte " << b;
+    if (ch < 0x20) ++controlCharacters;
+  }
+  EXPECT_EQ(controlCharacters, 11);
+  for (uint8_t b : {0x25, 0x26, 0x27, 0x2D, 0x2E, 0x2F, 0x32, 0x37, 0x3C, 0x3D, 0x3F})
+    EXPECT_EQ(TypedCharToByte(EbcdicByteToChar[b], tkBCD, Masked), b) << std::hex << "byte " << int(b);
 }
 
 TEST(Translation, TypingRoundTripsThroughTheDisplay) {
