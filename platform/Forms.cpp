@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
 namespace vexa {
@@ -18,6 +19,8 @@ TScreen gScreen;
 
 TApplication* Application = &gApplication;
 TScreen* Screen = &gScreen;
+
+void TApplication::Initialize() { InstallSystemColors(); }
 
 void TApplication::SetTitle(const QString& title) {
   FTitle = title;

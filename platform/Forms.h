@@ -13,7 +13,8 @@ namespace vexa {
 
 class TApplication {
 public:
-  void Initialize() {}
+  // Sets up the process's application object: the system colours (InstallSystemColors).
+  void Initialize();
   QString Title() const { return FTitle; }
   void SetTitle(const QString& title);
   // Runs the message loop until the last window closes.

@@ -58,6 +58,18 @@ QColor ColorToQColor(TColor color) {
 
 TColor QColorToColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
+void InstallSystemColors() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QPalette pal = QGuiApplication::palette();
+  pal.setColor(QPalette::Button, QColor(0xd4, 0xd0, 0xc8));    // button face
+  pal.setColor(QPalette::Light, QColor(0xff, 0xff, 0xff));     // button highlight
+  pal.setColor(QPalette::Midlight, QColor(0xd4, 0xd0, 0xc8));  // 3-D light
+  pal.setColor(QPalette::Mid, QColor(0xa0, 0xa0, 0xa0));
+  pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));      // button shadow
+  pal.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));    // 3-D dark shadow
+  QGuiApplication::setPalette(pal);
+}
+
 TColor ColorToRGB(TColor color) {
   if (color == clNone) return clNone;
   if (color == clDefault || IsSystemColor(color)) return QColorToColor(ColorToQColor(color));

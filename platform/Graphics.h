@@ -89,6 +89,10 @@ QColor ColorToQColor(TColor color);
 TColor ColorToRGB(TColor color);
 // The 0x00BBGGRR value of a QColor (alpha is dropped).
 TColor QColorToColor(const QColor& color);
+// Gives the 3-D elements of the application palette (and so clBtnFace, clBtnShadow,
+// clBtnHighlight, cl3DDkShadow, cl3DLight) the classic desktop scheme, whose button face
+// stands out from the white of a window: gutters and grid lines drawn in it show clearly.
+void InstallSystemColors();
 
 // ---- fonts ---------------------------------------------------------------------------------
 

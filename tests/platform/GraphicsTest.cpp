@@ -71,6 +71,19 @@ TEST_F(SystemColorTest, SystemColoursFollowTheApplicationPalette) {
   EXPECT_EQ(static_cast<uint32_t>(clBtnHighlight), 0x80000014u);
 }
 
+// Gutters and grid lines are drawn in the button face on the white of a window, and the caret
+// row's offset in the button highlight on the button shadow: the installed scheme keeps each
+// pair clearly apart.
+TEST_F(SystemColorTest, InstalledSchemeSetsTheButtonFaceApartFromTheWindow) {
+  QPalette p = QApplication::palette();
+  p.setColor(QPalette::All, QPalette::Base, Qt::white);
+  QApplication::setPalette(p);
+  InstallSystemColors();
+  EXPECT_EQ(ColorToQColor(clWindow), QColor(Qt::white));
+  EXPECT_GE(qGray(ColorToQColor(clWindow).rgb()) - qGray(ColorToQColor(clBtnFace).rgb()), 40);
+  EXPECT_GE(qGray(ColorToQColor(clBtnHighlight).rgb()) - qGray(ColorToQColor(clBtnShadow).rgb()), 100);
+}
+
 TEST(ColorTest, NoneIsTransparentAndStaysNone) {
   EXPECT_EQ(ColorToQColor(clNone).alpha(), 0);
   EXPECT_EQ(ColorToRGB(clNone), clNone);
