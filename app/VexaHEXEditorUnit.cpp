@@ -411,7 +411,13 @@ void TVexaHex::OpenSelectedFile() {
   // A failed load raises here, before the page or the status bar change.
   HexEditor->LoadFromFile(path);
   AdvOfficePager1->SetActivePageIndex(kEditorPage);
-  StatusBar->Panels(kFileNamePanel)->SetText(ExtractFileName(path));
+  ShowFileName(path);
+}
+
+void TVexaHex::ShowFileName(const QString& path) {
+  TAdvOfficeStatusPanel* panel = StatusBar->Panels(kFileNamePanel);
+  panel->SetText(ExtractFileName(path));
+  panel->setToolTip(path);
 }
 
 void TVexaHex::SelectFileClick(QObject* /*Sender*/) { OpenSelectedFile(); }
@@ -431,7 +437,7 @@ void TVexaHex::JvDragDrop1Drop(QObject* /*Sender*/, const QPoint& /*Pos*/, const
   if (Value.isEmpty()) return;
   if (!QuerySaveChanges()) return;
   // The name is shown first, so it stays even when the load fails.
-  StatusBar->Panels(kFileNamePanel)->SetText(ExtractFileName(Value.first()));
+  ShowFileName(Value.first());
   HexEditor->LoadFromFile(Value.first());
 }
 

@@ -149,6 +149,8 @@ private:
   void CreateComponents();
   // Loads the file selected in the file list (nothing when none is).
   void OpenSelectedFile();
+  // Shows the bare name of the file at path in status panel 2, the whole path as its tooltip.
+  void ShowFileName(const QString& path);
   QMessageBox::StandardButton AskSaveChanges(const QString& FileName);
   // Whether the document may be closed or replaced by another: an unmodified one may; for a
   // modified one the user saves it (a failed save raises), discards the changes or keeps it.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "platform/Forms.h"
 
@@ -198,6 +199,8 @@ void TDirectoryListBoxEx::Fill() {
 
 TDriveComboBoxEx::TDriveComboBoxEx(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
+  // A plain item delegate, so the style sheet colours the selected volume of the list.
+  setItemDelegate(new QStyledItemDelegate(this));
   Update();
   SetDrive(QStorageInfo(QDir::currentPath()).rootPath());
   connect(this, &QComboBox::currentIndexChanged, this, [this] {

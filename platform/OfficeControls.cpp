@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 #include "platform/Forms.h"
 #include "platform/FramelessWindow.h"
@@ -207,6 +208,7 @@ TAdvToolBar::TAdvToolBar(QWidget* parent) : QFrame(parent) {
   option->setArrowType(Qt::DownArrow);
   option->setAutoRaise(true);
   option->setPopupMode(QToolButton::InstantPopup);
+  option->setFocusPolicy(Qt::NoFocus);  // a mouse shortcut, outside the Tab cycle
   FOptionMenu = new QMenu(this);
   QAction* heading = FOptionMenu->addAction(QStringLiteral("Options"));
   heading->setEnabled(false);
@@ -569,6 +571,28 @@ TAdvOfficeStatusPanel::TAdvOfficeStatusPanel(TAdvOfficeStatusBar* bar, int index
   setAlignment(ToQt(FAlignment));
 }
 
+void TAdvOfficeStatusPanel::SetText(const QString& text) {
+  FText = text;
+  ShowText();
+}
+
+// A text wider than the panel loses its middle to an ellipsis, so that both the start and the
+// end (a file name's extension) stay readable.
+void TAdvOfficeStatusPanel::ShowText() {
+  const int room = contentsRect().width() - 2 * margin();
+  QLabel::setText(fontMetrics().elidedText(FText, Qt::ElideMiddle, std::max(room, 0)));
+}
+
+void TAdvOfficeStatusPanel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  ShowText();
+}
+
+void TAdvOfficeStatusPanel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) ShowText();
+}
+
 void TAdvOfficeStatusPanel::SetAlignment(TAlignment alignment) {
   FAlignment = alignment;
   setAlignment(ToQt(alignment));
@@ -780,6 +804,8 @@ TAdvToolPanelTab::TAdvToolPanelTab(QWidget* parent) : QWidget(parent) {
   FTabs->setObjectName(QStringLiteral("ToolPanelTabs"));
   FTabs->setShape(QTabBar::RoundedEast);
   FTabs->setDrawBase(false);
+  // Only a click slides a panel out, so the strip stays outside the Tab cycle.
+  FTabs->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(FTabs, 0, Qt::AlignTop);
   connect(FTabs, &QTabBar::tabBarClicked, this, [this](int index) {
     Guarded([&] { SetOpenPanel(index == FOpen ? -1 : index); });

@@ -412,8 +412,9 @@ class TAdvOfficeStatusPanel : public QLabel {
   Q_OBJECT
 public:
   TAdvOfficeStatusPanel(TAdvOfficeStatusBar* bar, int index);
-  QString Text() const { return text(); }
-  void SetText(const QString& text) { setText(text); }
+  // The panel's whole text; a text too wide for the panel is shown elided.
+  QString Text() const { return FText; }
+  void SetText(const QString& text);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment alignment);
   TPanelAppearanceStyle AppearanceStyle() const { return FStyle; }
@@ -427,9 +428,14 @@ public:
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
+  void ShowText();
+
   TAdvOfficeStatusBar* FBar;
+  QString FText;
   int FIndex;
   TAlignment FAlignment = taLeftJustify;
   TPanelAppearanceStyle FStyle = psLight;

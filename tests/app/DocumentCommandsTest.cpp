@@ -131,6 +131,41 @@ TEST_F(DocumentCommands, OpeningFromTheBrowserShowsTheEditorPageAndTheBareName) 
   }
 }
 
+// Panel 2 shows a name too long for it with an ellipsis in the middle, keeping the extension,
+// and the whole path as its tooltip, whichever way the file was opened.
+TEST_F(DocumentCommands, ALongNameIsElidedInPanelTwoWithThePathAsTooltip) {
+  const QString longName = QString(120, QLatin1Char('n')) + QStringLiteral(".bin");
+  const QString dropped = QString(90, QLatin1Char('d')) + QStringLiteral(".dat");
+  test::WriteFile(Path(longName), QByteArray("long"));
+  test::WriteFile(Path(dropped), QByteArray("dropped"));
+  List()->Update();
+  struct Case {
+    QString name;
+    std::function<void()> open;
+    bool elided;
+  } cases[] = {
+      {"beta.bin", [this] { OpenWritable("beta.bin"); }, false},
+      {longName, [&] { ClickItem(longName); QTest::mouseClick(window->SelectFile, Qt::LeftButton); }, true},
+      {dropped, [&] { DropFiles({Path(dropped)}); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    c.open();
+    ASSERT_EQ(window->HexEditor->FileName(), Path(c.name));
+    TAdvOfficeStatusPanel* panel = Panel(2);
+    EXPECT_EQ(panel->Text(), c.name);
+    EXPECT_EQ(panel->toolTip(), Path(c.name));
+    const QString shown = panel->text();
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width());
+    if (c.elided) {
+      EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(c.name.right(6))) << shown.toStdString();
+    } else {
+      EXPECT_EQ(shown, c.name);
+    }
+  }
+}
+
 TEST_F(DocumentCommands, NothingSelectedOpensNothing) {
   ASSERT_EQ(List()->count(), 3);
   ASSERT_EQ(List()->FileName(), QString());

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -133,6 +135,65 @@ TEST_F(MainWindow, StatusPanelsAsLaidOut) {
     EXPECT_EQ(p->Button(), rows[i].button) << i;
     EXPECT_EQ(p->Width(), rows[i].width) << i;
   }
+}
+
+// Every stop of the keyboard's Tab cycle on the "File Browser" page looks different while it
+// has the focus: the cycle is walked from the drive box round to it again, each stop drawn
+// with the focus and again once the focus has moved on.
+TEST_F(MainWindow, EveryTabStopOnTheBrowserPageShowsTheFocus) {
+  Show();
+  QApplication::setActiveWindow(window.get());
+  QWidget* start = window->DriveComboBoxEx1;
+  start->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), start);
+  QStringList stops;
+  QWidget* stop = start;
+  do {
+    const QString name = stop->objectName().isEmpty()
+                             ? QString::fromLatin1(stop->metaObject()->className()) + QStringLiteral(" in ") +
+                                   stop->parentWidget()->objectName()
+                             : stop->objectName();
+    stops << name;
+    const QImage focused = stop->grab().toImage();
+    QTest::keyClick(stop, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(next, stop) << name.toStdString();
+    EXPECT_TRUE(stop->grab().toImage() != focused) << "no visible focus on " << name.toStdString();
+    stop = next;
+  } while (stop != start && stops.size() < 40);
+  EXPECT_EQ(stop, start) << stops.join(QStringLiteral(", ")).toStdString();
+  // The browser's own controls and the ribbon's are all in the cycle.
+  for (const char* name : {"DriveComboBoxEx1", "DirectoryListBoxEx1", "FileListBoxEx1", "SelectFile", "ShowRulerCheck",
+                           "DrawGrid", "TranslationSelector", "UnicodeCheck", "UnicodeBigEndian"}) {
+    EXPECT_TRUE(stops.contains(QString::fromLatin1(name))) << name;
+  }
+}
+
+// A checked box shows a tick: inside its indicator a dark mark stands on the light fill, where
+// an unchecked box is one even colour.
+TEST_F(MainWindow, ACheckedBoxShowsATick) {
+  Show();
+  TAdvOfficeCheckBox* box = window->ShowRulerCheck;
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  // The indicator without its border.
+  const QRect inside = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).adjusted(2, 2, -2, -2);
+  ASSERT_GE(inside.width(), 5);
+  auto darkAndLight = [&](bool checked) {
+    box->SetChecked(checked);
+    const QImage image = box->grab().toImage();
+    int dark = 0, light = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+      for (int x = inside.left(); x <= inside.right(); ++x) (qGray(image.pixel(x, y)) < 90 ? dark : light) += 1;
+    return std::pair{dark, light};
+  };
+  const auto [uncheckedDark, uncheckedLight] = darkAndLight(false);
+  EXPECT_EQ(uncheckedDark, 0);
+  const auto [checkedDark, checkedLight] = darkAndLight(true);
+  EXPECT_GE(checkedDark, inside.width());  // a stroke across the box
+  EXPECT_GE(checkedLight, checkedDark);     // on a fill, not a filled square
 }
 
 TEST_F(MainWindow, MenusAndNonVisualComponents) {
