@@ -1,5 +1,8 @@
 #include "platform/Graphics.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -101,7 +104,9 @@ int TFont::Size() const {
 }
 
 void TFont::SetSize(int points) {
-  SetHeight(-static_cast<int>(std::lround(static_cast<double>(points) * PixelsPerInch / 72.0)));
+  // In 64 bits: a size near the int range gives a height beyond it, which is clamped.
+  const int64_t height = std::llround(static_cast<double>(points) * PixelsPerInch / 72.0);
+  SetHeight(-static_cast<int>(std::clamp<int64_t>(height, -INT32_MAX, INT32_MAX)));
 }
 
 void TFont::SetColor(TColor value) {
@@ -131,7 +136,7 @@ void TFont::Assign(const TFont& source) {
 
 QFont TFont::ToQFont() const {
   QFont f(FName);
-  f.setPixelSize(std::max(1, std::abs(FHeight)));
+  f.setPixelSize(static_cast<int>(std::clamp<int64_t>(std::abs(int64_t(FHeight)), 1, MaxFontPixelSize)));
   f.setBold(FStyle.testFlag(fsBold));
   f.setItalic(FStyle.testFlag(fsItalic));
   f.setUnderline(FStyle.testFlag(fsUnderline));

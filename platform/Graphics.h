@@ -133,9 +133,11 @@ public:
   void Assign(const TFont& source);
   bool SameAs(const TFont& other) const;
 
-  // The Qt font: pixel size |Height| (at least 1), a typewriter style hint and full hinting
-  // (which keeps character widths whole pixels).
+  // The Qt font: pixel size |Height| (at least 1, at most MaxFontPixelSize), a typewriter
+  // style hint and full hinting (which keeps character widths whole pixels).
   QFont ToQFont() const;
+  // Taller than any screen: a larger stored height still renders with bounded glyphs.
+  static constexpr int64_t MaxFontPixelSize = 4096;
 
   // Fired after every change.
   std::function<void()> OnChange;

@@ -148,6 +148,20 @@ TEST(FontTest, ToQFontUsesPixelHeightAndStyle) {
   EXPECT_EQ(fm.horizontalAdvance(QStringLiteral("w")), fm.horizontalAdvance(QStringLiteral("i")));
 }
 
+TEST(FontTest, ExtremeHeightsAndSizesStayInRange) {
+  TFont f;
+  f.SetHeight(INT32_MIN);
+  EXPECT_EQ(f.ToQFont().pixelSize(), TFont::MaxFontPixelSize);
+  f.SetHeight(INT32_MAX);
+  EXPECT_EQ(f.ToQFont().pixelSize(), TFont::MaxFontPixelSize);
+  f.SetHeight(0);
+  EXPECT_EQ(f.ToQFont().pixelSize(), 1);
+  f.SetSize(INT32_MAX);
+  EXPECT_EQ(f.Height(), -INT32_MAX) << "a size beyond the range gives the tallest height, not a wrapped one";
+  f.SetSize(INT32_MIN);
+  EXPECT_EQ(f.Height(), INT32_MAX);
+}
+
 TEST(FontTest, PublishedPropertiesReadAndWriteByName) {
   TFont f;
   ASSERT_TRUE(f.setProperty("Size", 9));
