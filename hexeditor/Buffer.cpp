@@ -334,9 +334,16 @@ void TCustomKorHexEditor::ReplaceRaw(const void* Buffer, int32_t Pos, int32_t Ol
   }
 }
 
+void TCustomKorHexEditor::KeepCaretOnData() {
+  const int32_t last = InsertMode() ? DataSize() : DataSize() - 1;
+  if (DataSize() > 0 && CaretPosition() > last) MoveCaretToPos(last, CaretInCharField());
+}
+
 void TCustomKorHexEditor::InsertBuffer(const void* Buffer, int32_t Count, int32_t Pos, const QString& Description,
                                        bool MoveCaret) {
   FDataStorage->CheckPosition(Pos);
+  if (Count < 0) throw EKorHexEditor(msgDataBounds);
+  if (Count == 0) return;  // nothing to insert: no step, no selection
   RecordUndo(rkInsert, Pos, Count, 0, Description);
   InsertRaw(Buffer, Count, Pos);
   TruncateChangedBytes(Pos);
@@ -353,6 +360,7 @@ void TCustomKorHexEditor::InsertBuffer(const void* Buffer, int32_t Count, int32_
 
 void TCustomKorHexEditor::AppendBuffer(const void* Buffer, int32_t Count, const QString& Description, bool MoveCaret) {
   if (!Buffer || Count == 0) return;
+  if (Count < 0) throw EKorHexEditor(msgDataBounds);
   const int32_t oldSize = DataSize();
   RecordUndo(rkAppend, oldSize, Count, 0, Description);
   TruncateChangedBytes(oldSize);
@@ -365,6 +373,7 @@ void TCustomKorHexEditor::AppendBuffer(const void* Buffer, int32_t Count, const 
 
 void TCustomKorHexEditor::ReplaceSelection(const void* Buffer, int32_t Count, const QString& Description,
                                            bool MoveCaret) {
+  if (Count < 0) throw EKorHexEditor(msgDataBounds);
   if (SelectionLength() == 0) {
     InsertBuffer(Buffer, Count, CaretPosition(), Description, MoveCaret);
     return;
@@ -379,19 +388,25 @@ void TCustomKorHexEditor::ReplaceSelection(const void* Buffer, int32_t Count, co
   DeleteRange(start, start + length, -1, -1);
   InsertRaw(Buffer, Count, start);
   TruncateChangedBytes(start);
-  if (MoveCaret) {
+  if (MoveCaret && Count > 0) {
     MoveCaretToPos(start + Count - 1, CaretInCharField());
     SetSelection(start, start + Count - 1);
+  } else if (MoveCaret) {
+    MoveCaretToPos(start, CaretInCharField());  // replaced by nothing: where the bytes were
   }
+  KeepCaretOnData();
   viewport()->update();
   Changed();
 }
 
 int32_t TCustomKorHexEditor::ReplaceRange(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount,
                                           const QString& Description, bool MoveCaret) {
-  Pos = std::abs(Pos);
-  OldCount = std::abs(OldCount);
-  FDataStorage->CheckPosition(Pos + OldCount - 1);
+  // Absolute values as given, computed wide: -2^31 has no 32-bit absolute value.
+  const int64_t pos = std::abs(int64_t(Pos));
+  const int64_t oldCount = std::abs(int64_t(OldCount));
+  if (pos + oldCount - 1 < 0 || pos + oldCount - 1 > DataSize() || NewCount < 0) throw EKorHexEditor(msgDataBounds);
+  Pos = static_cast<int32_t>(pos);
+  OldCount = static_cast<int32_t>(oldCount);
   if (OldCount > DataSize() - Pos) {
     if (NewCount == OldCount) NewCount = DataSize() - Pos;
     OldCount = DataSize() - Pos;
@@ -413,6 +428,7 @@ int32_t TCustomKorHexEditor::ReplaceRange(const void* Buffer, int32_t Pos, int32
   }
   TruncateChangedBytes(Pos);
   if (MoveCaret) MoveCaretToPos(Pos, CaretInCharField());
+  KeepCaretOnData();
   viewport()->update();
   Changed();
   return NewCount;

@@ -125,7 +125,7 @@ void TCustomKorHexEditor::UpdateColumnWidths() {
     } else {
       width = w;
       if (c % FNibbleGroupWidth == 1) width += w;
-      if (FBytesPerBlock > 1 && c % (2 * FBytesPerBlock) == 1) width += w;
+      if (FBytesPerBlock > 1 && c % (int64_t(2) * FBytesPerBlock) == 1) width += w;  // any stored block size
     }
     SetColWidths(c, width);
   }
@@ -154,6 +154,8 @@ void TCustomKorHexEditor::UpdateColumnWidths() {
 
 bool TCustomKorHexEditor::SelectCell(int ACol, int ARow) {
   if (DataSize() == 0) {
+    // An empty document has nothing to select: a selection left from before ends here.
+    ResetSelection(false);
     const bool accepted = ACol == 2 || (ARow == 2 && ACol == GetOtherFieldColNoChange(2));
     if (accepted) PlaceCaretAt(ACol, ARow);
     return accepted;

@@ -360,6 +360,8 @@ protected:
   void PushBusyCursor();
   void PopBusyCursor();
   void TruncateChangedBytes(int32_t Length);
+  // Moves a caret left behind the data onto the last byte (the append point in insert mode).
+  void KeepCaretOnData();
   // Refuses a change that would grow the document by Delta bytes past MaxDataSize.
   void CheckGrowth(int64_t Delta);
 

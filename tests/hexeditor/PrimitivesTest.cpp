@@ -1,6 +1,7 @@
 // The editing primitives, the edit gate, the changed-byte marks and the notifications.
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "EditorFixture.h"
@@ -91,6 +92,104 @@ TEST_F(PrimitivesTest, ReplaceSelectionReplacesTheSelectedBytes) {
   EXPECT_EQ(Editor->SelectionStart(), 2);
   EXPECT_EQ(Editor->SelectionEnd(), 3);
   EXPECT_EQ(Editor->CaretPosition(), 3);
+}
+
+TEST_F(PrimitivesTest, ZeroLengthInsertionsChangeNothing) {
+  Load("abcdefgh");
+  Editor->MoveCaretToPos(3, false);
+  const std::pair<const char*, std::function<void()>> edits[] = {
+      {"InsertBuffer", [&] { Editor->InsertBuffer("", 0, 3, "Insert", true); }},
+      {"InsertBuffer, no caret move", [&] { Editor->InsertBuffer("", 0, 3, "Insert", false); }},
+      {"ReplaceSelection without a selection", [&] { Editor->ReplaceSelection("", 0, "Replace", true); }},
+      {"AppendBuffer", [&] { Editor->AppendBuffer("", 0, "Append", true); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    edit();
+    EXPECT_EQ(Data(), "abcdefgh") << name;
+    EXPECT_EQ(Editor->SelectionAnchor(), -1) << name;
+    EXPECT_EQ(Editor->SelectionStart(), -1) << name;
+    EXPECT_EQ(Editor->SelectionEnd(), -1) << name;
+    EXPECT_EQ(Editor->SelectionLength(), 0) << name;
+    EXPECT_EQ(Editor->UndoStorage().RecordCount(), 0) << name;
+    EXPECT_FALSE(Editor->Modified()) << name;
+  }
+  // A later deletion works on the byte at the caret.
+  Editor->DeleteSelection({});
+  EXPECT_EQ(Data(), "abcefgh");
+  // Negative counts are outside any data.
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->InsertBuffer("", -1, 3, "Insert", true); }), msgDataBounds);
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->AppendBuffer("x", -1, "Append", true); }), msgDataBounds);
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("x", 0, 1, -1, "Replace", true); }), msgDataBounds);
+  EXPECT_EQ(Data(), "abcefgh");
+}
+
+TEST_F(PrimitivesTest, CaretStaysOnTheDataWhenAReplacementShrinksIt) {
+  Load("abcdefgh");
+  Editor->SetReadOnlyView(false);
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+    QByteArray after;
+  } cases[] = {
+      {"selection by fewer bytes",
+       [&] {
+         Editor->SetSelection(2, 7);
+         Editor->MoveCaretToPos(7, false);
+         Editor->SetSelection(2, 7);
+         Editor->ReplaceSelection("X", 1, "Replace", false);
+       },
+       "abX"},
+      {"selection by nothing, caret following",
+       [&] {
+         Editor->SetSelection(1, 2);
+         Editor->ReplaceSelection("", 0, "Replace", true);
+       },
+       "adefgh"},
+      {"range by fewer bytes", [&] { Editor->ReplaceRange("Y", 1, 4, 1, "Replace", false); }, "aYfgh"},
+  };
+  for (const Case& c : cases) {
+    Load("abcdefgh");
+    Editor->MoveCaretToPos(7, false);
+    c.replace();
+    ASSERT_EQ(Data(), c.after) << c.name;
+    EXPECT_LT(Editor->CaretPosition(), Editor->DataSize()) << c.name;
+    EXPECT_LT(Editor->SelectionEnd(), Editor->DataSize()) << c.name;
+    EXPECT_GE(Editor->SelectionStart(), Editor->SelectionAnchor() < 0 ? -1 : 0) << c.name;
+    // Typing where the caret stands works.
+    Editor->SetCaretInCharField(false);
+    QTest::keyClick(Editor.get(), Qt::Key_7);
+    EXPECT_EQ(Editor->DataSize(), c.after.size()) << c.name;
+  }
+}
+
+TEST_F(PrimitivesTest, LoadingAnEmptyFileEndsTheSelection) {
+  Load("abcdefgh");
+  Editor->SetSelection(0, 4);
+  ASSERT_EQ(Editor->SelectionLength(), 5);
+  Load("");
+  EXPECT_EQ(Editor->SelectionAnchor(), -1);
+  EXPECT_EQ(Editor->SelectionStart(), -1);
+  EXPECT_EQ(Editor->SelectionEnd(), -1);
+  EXPECT_EQ(Editor->SelectionLength(), 0);
+}
+
+TEST_F(PrimitivesTest, ExtremeArgumentsAreRefusedOrLaidOutWithoutOverflow) {
+  Load("abcdefgh");
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("x", INT32_MIN, 1, 1, "Replace", true); }),
+            msgDataBounds);
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("x", 0, INT32_MIN, 1, "Replace", true); }),
+            msgDataBounds);
+  EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("x", INT32_MAX, INT32_MAX, 1, "Replace", true); }),
+            msgDataBounds);
+  EXPECT_EQ(Data(), "abcdefgh");
+  // The absolute value of a negative position is used.
+  EXPECT_EQ(Editor->ReplaceRange("x", -2, 1, 1, "Replace", true), 1);
+  EXPECT_EQ(Data(), "abxdefgh");
+
+  // A block longer than any row marks no column as a block end.
+  const int w = Editor->CharWidth();
+  Editor->SetBytesPerBlock(INT32_MAX);
+  for (int c = 2; c <= 32; ++c) EXPECT_EQ(Editor->ColWidths(c), c % 4 == 1 ? 2 * w : w) << "hex column " << c;
 }
 
 TEST_F(PrimitivesTest, SizeLockKeepsTheLengthOrRefusesTheEdit) {
