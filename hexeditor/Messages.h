@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <array>
+
 namespace vexa {
 
 inline const QString msgDataBounds = QStringLiteral("Data position/length out of data bounds");
@@ -23,5 +25,35 @@ inline const QString msgInvalidSelEnd = QStringLiteral("Invalid selection end");
 inline const QString msgDocumentTooLarge =
     QStringLiteral("The document cannot grow beyond %d bytes, the largest size the editor holds");
 inline const QString msgCreateFile = QStringLiteral("Cannot create file \"%s\". %s");
+inline const QString msgOutOfMemory = QStringLiteral("Out of memory");
+
+// Undo descriptions of the clipboard and of drops.
+inline const QString msgCutToClipboard = QStringLiteral("Cut to clipboard");
+inline const QString msgPasteFromClipboard = QStringLiteral("Paste from clipboard");
+inline const QString msgDataDropped = QStringLiteral("Data dropped");
+
+// The format selection dialog: its captions and the names of the standard formats 1 to 16.
+inline const QString msgSelectDataFormat = QStringLiteral("Select data format");
+inline const QString msgHexText = QStringLiteral("Hex text");
+inline const QString msgOK = QStringLiteral("OK");
+inline const QString msgCancel = QStringLiteral("Cancel");
+inline const std::array<QString, 16> StandardClipFormatNames = {
+    QStringLiteral("Text"),
+    QStringLiteral("Bitmap Picture"),
+    QStringLiteral("Metafile Picture"),
+    QStringLiteral("Microsoft Symbolic Link (SYLK) data"),
+    QStringLiteral("Software Arts' Data Interchange Format"),
+    QStringLiteral("Tagged Image File Format (TIFF) Picture"),
+    QStringLiteral("OEM Text"),
+    QStringLiteral("Device Independent Bitmap Picture"),
+    QStringLiteral("Color Palete"),
+    QStringLiteral("Pen Data"),
+    QStringLiteral("RIFF Audio Data"),
+    QStringLiteral("Wave Audio"),
+    QStringLiteral("Unicode Text"),
+    QStringLiteral("Enhanced Metafile Picture"),
+    QStringLiteral("File List"),
+    QStringLiteral("Text Locale"),
+};
 
 }  // namespace vexa
