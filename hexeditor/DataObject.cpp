@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "hexeditor/Messages.h"
 #include "hexeditor/Translation.h"
 #include "platform/CodePages.h"
+#include "platform/OleMimeData.h"
 #include "platform/SysUtils.h"
 
 namespace vexa {
@@ -18,6 +20,7 @@ namespace {
 TKorHClipFormatIds RegisterKorHClipFormats() {
   std::array<uint16_t, KorHClipFormatNames.size()> ids{};
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = uint16_t(RegisterClipboardFormatA(KorHClipFormatNames[i]));
+  RegisterClipboardFormatMimeType(ids[0], QString::fromLatin1(PrivateClipboardMimeType));
   return {ids[0], ids[1], ids[2], ids[3], ids[4], ids[5], ids[6], ids[7]};
 }
 
@@ -158,7 +161,7 @@ TKorHDataObject::TKorHDataObject(TStream* stream, int64_t start, int32_t count, 
     : FHexText(hexText), FSwapNibbles(swapNibbles) {
   if (!stream || count <= 0) return;
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(count)]);
-  if (!bytes) throw EOutOfMemory(QStringLiteral("Out of memory"));
+  if (!bytes) throw EOutOfMemory(msgOutOfMemory);
   const int64_t position = stream->Position();
   try {
     stream->SetPosition(start);

@@ -21,10 +21,12 @@ namespace vexa {
 // ---- Registered formats --------------------------------------------------------------------
 
 inline constexpr char PrivateClipboardFormatName[] = "TKorHexeditorEx Clipboard Format";
+// The private format travels between programs under a MIME type of its own.
+inline constexpr char PrivateClipboardMimeType[] = "application/x-tkorhexeditorex";
 
 // The eight names the module registers, in registration order.
 inline constexpr std::array<const char*, 8> KorHClipFormatNames = {
-    PrivateClipboardFormatName, "RegEdit_HexData",     "Rich Text Format",     "HTML Format",
+    PrivateClipboardFormatName, "RegEdit_HexData",     CFSTR_RTF,              CFSTR_HTMLFORMAT,
     CFSTR_FILECONTENTS,         CFSTR_FILEDESCRIPTOR,  "Performed DropEffect", "Logical Performed DropEffect"};
 
 // Their numbers, registered once per process when the module is initialised (before any

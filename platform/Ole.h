@@ -407,12 +407,14 @@ public:
   virtual HRESULT Drop(IDataObject* dataObject, uint32_t keyState, POINTL point, DROPEFFECT& effect) = 0;
 };
 
-// ---- Virtual files ---------------------------------------------------------------------------
+// ---- Registered formats of the shell and of common programs, and the virtual file ----------
 // "FileGroupDescriptor": a FILEGROUPDESCRIPTOR with one ANSI FILEDESCRIPTOR, 336 bytes: the
 // item count and the first descriptor's flags at 0 and 4, its size at 68 (high) and 72 (low),
 // its write time at 60 and its name at 76 (260 bytes, ended by a zero). "FileContents": the
 // file's bytes.
 
+inline constexpr char CFSTR_HTMLFORMAT[] = "HTML Format";
+inline constexpr char CFSTR_RTF[] = "Rich Text Format";
 inline constexpr char CFSTR_FILEDESCRIPTOR[] = "FileGroupDescriptor";
 inline constexpr char CFSTR_FILECONTENTS[] = "FileContents";
 inline constexpr uint32_t FD_WRITESTIME = 0x00000020;

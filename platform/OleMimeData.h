@@ -55,9 +55,6 @@
 
 namespace vexa {
 
-inline constexpr char CFSTR_HTMLFORMAT[] = "HTML Format";
-inline constexpr char CFSTR_RTF[] = "Rich Text Format";
-
 inline const QString MimeTextPlain = QStringLiteral("text/plain");
 inline const QString MimeTextPlainUtf8 = QStringLiteral("text/plain;charset=utf-8");
 inline const QString MimeTextHtml = QStringLiteral("text/html");

@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "OleTestSupport.h"
 #include "platform/CodePages.h"
 #include "platform/Ole.h"
 #include "platform/OleClipboard.h"
 #include "platform/OleMimeData.h"
 
 using namespace vexa;
+using vexa::test::BlockObject;
 
 namespace {
 
@@ -27,45 +29,6 @@ QByteArray Bytes(std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) result.append(char(b));
   return result;
 }
-
-// A data object that offers fixed blocks, counting its renderings.
-class TBlockDataObject : public TInterfacedObject<IDataObject> {
-public:
-  explicit TBlockDataObject(std::vector<std::pair<uint16_t, QByteArray>> blocks) : FBlocks(std::move(blocks)) {}
-  ~TBlockDataObject() override {
-    if (Destroyed) *Destroyed = true;
-  }
-
-  HRESULT GetData(const FORMATETC& format, STGMEDIUM& medium) override {
-    medium = STGMEDIUM{};
-    for (const auto& [number, block] : FBlocks) {
-      if (number != format.cfFormat) continue;
-      ++Renderings;
-      medium.tymed = TYMED_HGLOBAL;
-      medium.hGlobal = GlobalAllocCopy(block.constData(), size_t(block.size()));
-      return S_OK;
-    }
-    return DV_E_FORMATETC;
-  }
-  HRESULT GetDataHere(const FORMATETC&, STGMEDIUM&) override { return E_NOTIMPL; }
-  HRESULT QueryGetData(const FORMATETC&) override { return S_OK; }
-  HRESULT GetCanonicalFormatEtc(const FORMATETC&, FORMATETC&) override { return E_NOTIMPL; }
-  HRESULT SetData(const FORMATETC&, STGMEDIUM&, bool) override { return E_NOTIMPL; }
-  HRESULT EnumFormatEtc(uint32_t, ComPtr<IEnumFORMATETC>& result) override {
-    std::vector<FORMATETC> entries;
-    for (const auto& block : FBlocks) entries.push_back(FORMATETC{block.first});
-    return SHCreateStdEnumFmtEtc(uint32_t(entries.size()), entries.data(), result);
-  }
-  HRESULT DAdvise(const FORMATETC&, uint32_t, IAdviseSink*, uint32_t&) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT DUnadvise(uint32_t) override { return OLE_E_ADVISENOTSUPPORTED; }
-  HRESULT EnumDAdvise(ComPtr<IEnumSTATDATA>&) override { return OLE_E_ADVISENOTSUPPORTED; }
-
-  int Renderings = 0;
-  bool* Destroyed = nullptr;
-
-private:
-  std::vector<std::pair<uint16_t, QByteArray>> FBlocks;
-};
 
 uint16_t Registered(const char* name) { return uint16_t(RegisterClipboardFormatA(name)); }
 
@@ -122,7 +85,7 @@ TEST(OleMimeOffer, EachFormatGoesOutUnderItsMimeTypeRenderedOnRequest) {
   RegisterClipboardFormatMimeType(own, QStringLiteral("application/x-offer-test"));
   const uint16_t other = Registered("Offer Test Other Format");
   bool destroyed = false;
-  auto object = MakeComObject<TBlockDataObject>(std::vector<std::pair<uint16_t, QByteArray>>{
+  auto object = BlockObject({
       {own, Bytes({1, 0, 2})},
       {CF_TEXT, QByteArray("AB\0CD\0", 6)},
       {Registered(CFSTR_FILEDESCRIPTOR), DescriptorBlock("Dump of caf\xe9.bin")},
@@ -132,7 +95,7 @@ TEST(OleMimeOffer, EachFormatGoesOutUnderItsMimeTypeRenderedOnRequest) {
   });
   object->Destroyed = &destroyed;
   auto mime = std::make_unique<TDataObjectMimeData>(object.Get());
-  TBlockDataObject* raw = object.Get();
+  test::TBlockDataObject* raw = object.Get();
   object = nullptr;  // the adapter keeps the object alive
 
   EXPECT_EQ(mime->formats(), QStringList({"application/x-offer-test", "text/plain", "application/x-kde-suggestedfilename",
@@ -331,7 +294,7 @@ TEST(OleMimeAccept, RequestsAreCheckedAndAVanishedSourceFailsCleanly) {
 }
 
 TEST(OleMimeAccept, OurOwnAdapterLeadsBackToItsObject) {
-  auto object = MakeComObject<TBlockDataObject>(std::vector<std::pair<uint16_t, QByteArray>>{{CF_TEXT, "a"}});
+  auto object = BlockObject({{CF_TEXT, "a"}});
   TDataObjectMimeData mime(object.Get());
   EXPECT_EQ(DataObjectFromMimeData(&mime).Get(), object.Get());
   QMimeData plain;
@@ -351,7 +314,7 @@ TEST(OleMimeAccept, HelpersForUriListsAndHtml) {
 TEST(OleClipboard, SetGetIsCurrentFlushAndEmpty) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   bool destroyed = false;
-  auto object = MakeComObject<TBlockDataObject>(std::vector<std::pair<uint16_t, QByteArray>>{{CF_TEXT, "copied\0"}});
+  auto object = BlockObject({{CF_TEXT, "copied\0"}});
   object->Destroyed = &destroyed;
   ASSERT_EQ(OleSetClipboard(object.Get()), S_OK);
   EXPECT_EQ(OleIsCurrentClipboard(object.Get()), S_OK);
@@ -362,7 +325,7 @@ TEST(OleClipboard, SetGetIsCurrentFlushAndEmpty) {
   got = nullptr;
 
   // Flushing leaves the rendered data and lets the object go.
-  TBlockDataObject* raw = object.Get();
+  test::TBlockDataObject* raw = object.Get();
   object = nullptr;
   EXPECT_FALSE(destroyed);
   ASSERT_EQ(OleFlushClipboard(), S_OK);
@@ -374,7 +337,7 @@ TEST(OleClipboard, SetGetIsCurrentFlushAndEmpty) {
   EXPECT_EQ(OleFlushClipboard(), S_OK) << "nothing of ours to flush";
 
   // Another program's copy replaces ours; emptying leaves nothing.
-  auto second = MakeComObject<TBlockDataObject>(std::vector<std::pair<uint16_t, QByteArray>>{{CF_TEXT, "2"}});
+  auto second = BlockObject({{CF_TEXT, "2"}});
   ASSERT_EQ(OleSetClipboard(second.Get()), S_OK);
   clipboard->setText("theirs");
   EXPECT_EQ(OleIsCurrentClipboard(second.Get()), S_FALSE);
