@@ -72,15 +72,23 @@ void TCustomKorHexEditor::CopyWithProgress(TStream& Source, TStream& Dest, int32
 
 // ---- loading --------------------------------------------------------------------------------
 
-void TCustomKorHexEditor::CanOpenFile(const QString& FileName) {
-  FFileIsReadOnly = true;
+int TCustomKorHexEditor::OpenDocumentFile(const QString& FileName, int64_t& Size) {
   const int fd = FileOpen(FileName, fmOpenRead | fmShareDenyNone);
   if (fd < 0) throw EFOpenError(Format(msgCannotOpen, {FileName, SysErrorMessage(GetLastError())}));
   struct stat st {};
-  const bool tooLarge = ::fstat(fd, &st) == 0 && st.st_size > MaxDataSize;
-  FileClose(fd);
+  Size = ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : 0;
   // A file beyond the largest document is refused rather than cut short.
-  if (tooLarge) throw EFOpenError(Format(msgCannotOpen, {FileName, SysErrorMessage(EFBIG)}));
+  if (Size > MaxDataSize) {
+    FileClose(fd);
+    throw EFOpenError(Format(msgCannotOpen, {FileName, SysErrorMessage(EFBIG)}));
+  }
+  return fd;
+}
+
+void TCustomKorHexEditor::CanOpenFile(const QString& FileName) {
+  FFileIsReadOnly = true;
+  int64_t size = 0;
+  FileClose(OpenDocumentFile(FileName, size));
   const int rw = FileOpen(FileName, fmOpenReadWrite | fmShareExclusive);
   if (rw >= 0) {
     FileClose(rw);

@@ -228,6 +228,8 @@ void TCustomKorHexEditor::ShortcutKey(uint16_t Key, TShiftState Shift) {
   }
 }
 
+bool TCustomKorHexEditor::ShiftIsExactly(TShiftState Shift, TShiftState Wanted) { return IsExactly(Shift, Wanted); }
+
 void TCustomKorHexEditor::SelectAll() {
   if (DataSize() == 0) return;
   MoveCaretToPos(InsertMode() ? DataSize() : DataSize() - 1, CaretInCharField());

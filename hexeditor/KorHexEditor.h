@@ -357,6 +357,10 @@ protected:
   void CopyWithProgress(TStream& Source, TStream& Dest, int32_t Count, TKorHProgressKind Kind);
   // Opens the file for reading (raising the open error) and notes whether it could be written.
   void CanOpenFile(const QString& FileName);
+  // Opens a file for reading as loading does and gives its descriptor and size: raises the
+  // open error for what cannot be opened, what is no regular file (without blocking on a
+  // FIFO) and a file beyond the largest document.
+  static int OpenDocumentFile(const QString& FileName, int64_t& Size);
   void PushBusyCursor();
   void PopBusyCursor();
   void TruncateChangedBytes(int32_t Length);
@@ -456,7 +460,9 @@ protected:
   void StepLeft();
   void StepRight();
   // Ctrl+A and the undo and redo keys, after the control's own key table.
-  void ShortcutKey(uint16_t Key, TShiftState Shift);
+  virtual void ShortcutKey(uint16_t Key, TShiftState Shift);
+  // Whether Shift (with the mouse buttons down now) is exactly Wanted, as shortcuts compare it.
+  static bool ShiftIsExactly(TShiftState Shift, TShiftState Wanted);
   void SelectAll();
   // Character entry: into the hex field and into the character field.
   void TypeHexDigit(char Key, int32_t Pos);

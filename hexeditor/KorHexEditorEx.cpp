@@ -8,6 +8,10 @@ namespace vexa {
 
 TKorHexEditorEx::TKorHexEditorEx(QWidget* parent) : TCustomKorHexEditor(parent) {}
 
+TKorHexEditorEx::~TKorHexEditorEx() {
+  Guarded([this] { ReleaseClipboardData(FFlushClipboardAtShutDown); });
+}
+
 void TKorHexEditorEx::Save() {
   if (!FHasFileName) throw EKorHexEditor(msgNoFileName);
   SaveToFile(FFileName, true);

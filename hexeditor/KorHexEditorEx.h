@@ -1,9 +1,16 @@
 #pragma once
 // TKorHexEditorEx: the extended control. Publishes the settings for the stored layout and
-// adds saving with a backup of the previous file.
+// adds saving with a backup of the previous file, the print settings, and copy, cut and paste
+// through the clipboard (Clipboard.cpp) with the import that drops share.
 
+#include <QByteArray>
+
+#include <array>
+
+#include "hexeditor/DataObject.h"
 #include "hexeditor/KorHexEditor.h"
 #include "hexeditor/PrintOptions.h"
+#include "platform/Ole.h"
 
 namespace vexa {
 
@@ -49,9 +56,14 @@ class TKorHexEditorEx : public TCustomKorHexEditor {
   Q_PROPERTY(vexa::TKorHPrintOptions* PrintOptions READ PrintOptions WRITE SetPrintOptions)
   Q_PROPERTY(vexa::TFont* PrintFont READ PrintFont WRITE SetPrintFont)
   Q_PROPERTY(bool UseEditorFontForPrinting READ UseEditorFontForPrinting WRITE SetUseEditorFontForPrinting)
+  Q_PROPERTY(bool ClipboardAsHexText READ ClipboardAsHexText WRITE SetClipboardAsHexText)
+  Q_PROPERTY(bool SupportsOtherClipFormats READ SupportsOtherClipFormats WRITE SetSupportsOtherClipFormats)
+  Q_PROPERTY(bool FlushClipboardAtShutDown READ FlushClipboardAtShutDown WRITE SetFlushClipboardAtShutDown)
 
 public:
   explicit TKorHexEditorEx(QWidget* parent = nullptr);
+  // Releases the clipboard data the control still owns first (FlushClipboardAtShutDown).
+  ~TKorHexEditorEx() override;
 
   // Writes the buffer back to the bound file; raises "No filename specified" without one.
   void Save();
@@ -97,7 +109,78 @@ public:
   void SetUseEditorFontForPrinting(bool value) { FUseEditorFontForPrinting = value; }
   // ---- end of print options ----
 
+  // ---- clipboard (Clipboard.cpp) ----
+  // The two ways data comes in: dropped onto the control, or pasted from the clipboard.
+  enum TKorHChannel { chDrop = 0, chPaste = 1 };
+
+  // Copy renders text as hex digits; paste reads pasted text as hex digits. The format dialog
+  // changes it when "Text" or "OEM Text" is confirmed.
+  bool ClipboardAsHexText() const { return FClipboardAsHexText; }
+  void SetClipboardAsHexText(bool value) { FClipboardAsHexText = value; }
+  // Off: only the control's own format and file lists are taken.
+  bool SupportsOtherClipFormats() const { return FSupportsOtherClipFormats; }
+  void SetSupportsOtherClipFormats(bool value) { FSupportsOtherClipFormats = value; }
+  // When the control goes while the clipboard still holds its data: on, the data stays on the
+  // clipboard, rendered; off, the clipboard is emptied.
+  bool FlushClipboardAtShutDown() const { return FFlushClipboardAtShutDown; }
+  void SetFlushClipboardAtShutDown(bool value) { FFlushClipboardAtShutDown = value; }
+
+  // Something selected to copy; to cut, also neither ReadOnlyView nor NoSizeChange.
+  bool CanCopy();
+  bool CanCut();
+  // The clipboard offers an accepted format and the view is writable (with NoSizeChange, the
+  // document is not empty either). Chooses the paste channel's format.
+  bool CanPaste();
+  // Copy places a snapshot of the selection on the clipboard (an OLE failure raises EOleError);
+  // cut then deletes the selection as one undo step; paste imports what the clipboard holds.
+  // Each answers whether it did so.
+  bool CopyToClipboard();
+  bool CutToClipboard();
+  bool PasteFromClipboard();
+
+  // S_OK when the data object offers an accepted format, which becomes the channel's chosen
+  // format; S_FALSE otherwise and in the read-only view. A file list's move becomes a link.
+  HRESULT CanAcceptData(IDataObject* DataObject, TKorHChannel Channel, DROPEFFECT& Effect);
+  // Takes the data in the channel's chosen format (asking with the format dialog when that is
+  // neither the control's own nor a file list and several accepted formats are offered),
+  // turns it into bytes and writes them: pasted at the caret or over the selection, dropped
+  // at the drop marker. S_OK when bytes were written; E_FAIL (Effect DROPEFFECT_NONE, the
+  // document unchanged) otherwise. File errors, a refused undo step and EOutOfMemory raise.
+  HRESULT ImportData(IDataObject* DataObject, TKorHChannel Channel, DROPEFFECT& Effect);
+  // When the clipboard still holds this control's data: Flush renders it there for good,
+  // otherwise the clipboard is emptied.
+  void ReleaseClipboardData(bool Flush);
+
+  uint16_t ChosenFormat(TKorHChannel Channel) const { return FChosenFormats[Channel]; }
+  IDataObject* ClipboardDataObject() const { return FClipboardDataObject.Get(); }
+  // ---- end of clipboard ----
+
 protected:
+  // ---- clipboard (Clipboard.cpp) ----
+  // GetData with the entry the object itself lists for Format; E_FAIL when it lists none.
+  HRESULT GetDataByFormat(IDataObject* DataObject, uint16_t Format, STGMEDIUM& Medium);
+  // The entries of Formats the object offers, in order: none answers false, one is taken as it
+  // is, several are put to the user (ShowFormatSelDialog).
+  bool SelectDataFormat(const TClipFormats& Formats, IDataObject* DataObject, bool& HexFlag, uint16_t& Format);
+  // Writes pasted bytes: over the selection, or at the caret (rounded down to a unit); with
+  // NoSizeChange the bytes overwrite from there, as many as the data holds.
+  void PasteData(const void* Bytes, int32_t Length, const QString& Description);
+  // Writes dropped bytes at the drop marker: an internal move (a drag from this control with
+  // DROPEFFECT_MOVE) deletes the selection and inserts the bytes; any other drop inserts,
+  // appends or replaces the selection (with NoSizeChange: overwrites). E_FAIL without a marker.
+  HRESULT PlaceDroppedData(const void* Bytes, int32_t Length, DROPEFFECT Effect);
+  // The whole content of the first file of a pasted or dropped file list, opened as loading
+  // opens a document (the same open error for what cannot be loaded).
+  QByteArray ReadImportedFile(const QString& FileName);
+  // Ctrl+C, Ctrl+X and Ctrl+V after the base control's shortcuts.
+  void ShortcutKey(uint16_t Key, TShiftState Shift) override;
+
+  // A drag that this control started is running; set by the drag source.
+  bool FDraggingFromSelf = false;
+  // Set by the import when such a drag ended in a move inside this control.
+  bool FDroppedOntoSelf = false;
+  // ---- end of clipboard ----
+
   void BeforeOverwriteFile() override;
   void ReplaceTargetFile(const QString& TempName, const QString& Target) override;
   // A double click selects the unit under the pointer, then fires OnDblClick (MouseEx.cpp).
@@ -121,6 +204,16 @@ private:
   }();
   bool FUseEditorFontForPrinting = true;
   // ---- end of print options fields ----
+
+  // ---- clipboard fields ----
+  bool FClipboardAsHexText = false;
+  bool FSupportsOtherClipFormats = true;
+  bool FFlushClipboardAtShutDown = false;
+  // The format each channel takes (index chDrop, chPaste); 0 until one was chosen.
+  std::array<uint16_t, 2> FChosenFormats{};
+  // The data object this control last placed on the clipboard.
+  ComPtr<IDataObject> FClipboardDataObject;
+  // ---- end of clipboard fields ----
 };
 
 }  // namespace vexa
