@@ -289,12 +289,22 @@ void TCustomKorHexEditor::CheckGrowth(int64_t Delta) {
   if (Delta > 0 && DataSize() + Delta > MaxDataSize) throw EKorHexEditor(Format(msgDocumentTooLarge, {MaxDataSize}));
 }
 
+void TCustomKorHexEditor::ReserveGrowth(int64_t Delta) {
+  // The capacity stays when the size goes back, so the change cannot run out of memory once
+  // its step is recorded. An empty buffer holds nothing a failed change could lose.
+  const int64_t size = DataSize();
+  if (Delta <= 0 || size == 0) return;
+  FDataStorage->SetSize(size + Delta);
+  FDataStorage->SetSize(size);
+}
+
 void TCustomKorHexEditor::RecordUndo(TKorHUndoRecordKind Kind, int32_t Pos, int32_t Count, int32_t ReplCount,
                                      const QString& Description) {
   if (!EditAllowed(Kind, Count, ReplCount)) throw EKorHexEditor(msgUndoStorage);
   // A replacement records the old length as Count and the new one as ReplCount.
-  if (Kind == rkInsert || Kind == rkAppend) CheckGrowth(Count);
-  if (Kind == rkReplace) CheckGrowth(int64_t(ReplCount) - Count);
+  const int64_t growth = Kind == rkInsert || Kind == rkAppend ? Count : Kind == rkReplace ? int64_t(ReplCount) - Count : 0;
+  CheckGrowth(growth);
+  ReserveGrowth(growth);
   if (!FUndoSuspended && !AddUndoRecord(Kind, Pos, Count, ReplCount, Description))
     throw EKorHexEditor(msgUndoStorage);
   FModified = true;

@@ -368,6 +368,9 @@ protected:
   void KeepCaretOnData();
   // Refuses a change that would grow the document by Delta bytes past MaxDataSize.
   void CheckGrowth(int64_t Delta);
+  // Makes room in the buffer for Delta more bytes before a change is recorded: a change that
+  // does not fit in memory raises EOutOfMemory with nothing recorded or changed.
+  void ReserveGrowth(int64_t Delta);
 
   // Cell check helpers.
   void InvalidatePartnerCells(int ACol, int ARow);

@@ -485,12 +485,65 @@ TEST_F(ClipboardTest, MalformedDataChangesNothing) {
   }
 }
 
+// A data object that hands out one large block it keeps, without copying it for each request.
+class TLargeBlockObject : public TBlockDataObject {
+public:
+  explicit TLargeBlockObject(size_t count) : TBlockDataObject(std::vector<TBlock>{{KorHClipFormats().Private, QByteArray()}}) {
+    FBlock = GlobalAlloc(GHND, PrivateBlockHeaderSize + count);
+    auto* data = static_cast<uint8_t*>(GlobalLock(FBlock));
+    WritePrivateBlock(nullptr, 0, data);
+    data[8] = uint8_t(count), data[9] = uint8_t(count >> 8), data[10] = uint8_t(count >> 16), data[11] = uint8_t(count >> 24);
+    GlobalUnlock(FBlock);
+  }
+  ~TLargeBlockObject() override { GlobalFree(FBlock); }
+  HRESULT GetData(const FORMATETC&, STGMEDIUM& medium) override {
+    medium = STGMEDIUM{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = FBlock;
+    medium.pUnkForRelease = this;
+    AddRef();
+    return S_OK;
+  }
+
+private:
+  HGLOBAL FBlock;
+};
+
 // The address space this process uses now.
 int64_t AddressSpace() {
   std::ifstream statm("/proc/self/statm");
   int64_t pages = 0;
   statm >> pages;
   return pages * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(ClipboardTest, PastingWhatDoesNotFitInMemoryChangesNothing) {
+  constexpr size_t count = size_t(256) << 20;
+  struct Case {
+    const char* name;
+    bool select;
+  };
+  for (const Case& c : {Case{"inserted at the caret", false}, Case{"replacing the selection", true}}) {
+    Load("0123456789");
+    E->ChangeByte('0', 'Z', QString(), E->Row(), E->Col(), 0);
+    const QString before = E->UndoDescription();
+    if (c.select) E->SetSelection(2, 5);
+    auto object = MakeComObject<TLargeBlockObject>(count);
+    OfferObject(object);
+    // The pasted block is there already; growing the document by as much cannot be had.
+    const int result = test::RunWithMemoryLimit(AddressSpace() + int64_t(count) / 2, [&] {
+      try {
+        E->PasteFromClipboard();
+        return 1;
+      } catch (const EOutOfMemory&) {
+      }
+      if (Data() != "Z123456789") return 2;
+      if (E->UndoDescription() != before) return 3;
+      E->Undo();
+      return Data() == "0123456789" ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+  }
 }
 
 TEST_F(ClipboardTest, ABlockThatCannotBeFetchedRaisesOutOfMemory) {
