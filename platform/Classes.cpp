@@ -32,10 +32,14 @@ void TStream::WriteBuffer(const void* buffer, int32_t count) {
   SetLastError(0);
   if (count != 0 && Write(buffer, count) != count) {
     const int err = GetLastError();
-    QString msg = QStringLiteral("Stream write error");
-    if (err != 0) msg += QStringLiteral(" (%1)").arg(SysErrorMessage(err));
-    throw EWriteError(msg);
+    if (err != 0) RaiseWriteError(err);
+    throw EWriteError(QStringLiteral("Stream write error"));
   }
+}
+
+void RaiseWriteError(int code) {
+  SetLastError(code);
+  throw EWriteError(QStringLiteral("Stream write error (%1)").arg(SysErrorMessage(code)));
 }
 
 // ---- TMemoryStream -----------------------------------------------------------------------
@@ -193,13 +197,13 @@ void FileClose(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-// ---- TFileStream -------------------------------------------------------------------------
+// ---- THandleStream and TFileStream -------------------------------------------------------------------------
 
-TFileStream::TFileStream(const QString& fileName, uint16_t mode) : FFileName(fileName) {
+TFileStream::TFileStream(const QString& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName) {
   if ((mode & fmCreate) == fmCreate) {
     FHandle = FileCreate(fileName);
     if (FHandle < 0)
-      throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(GetLastError())}));
+      throw EFCreateError(Format(SFCreateErrorEx, {fileName, SysErrorMessage(GetLastError())}));
   } else {
     FHandle = FileOpen(fileName, mode);
     if (FHandle < 0)
@@ -209,7 +213,7 @@ TFileStream::TFileStream(const QString& fileName, uint16_t mode) : FFileName(fil
 
 TFileStream::~TFileStream() { FileClose(FHandle); }
 
-int32_t TFileStream::Read(void* buffer, int32_t count) {
+int32_t THandleStream::Read(void* buffer, int32_t count) {
   auto* p = static_cast<uint8_t*>(buffer);
   int32_t done = 0;
   while (done < count) {
@@ -225,7 +229,7 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
   return done;
 }
 
-int32_t TFileStream::Write(const void* buffer, int32_t count) {
+int32_t THandleStream::Write(const void* buffer, int32_t count) {
   const auto* p = static_cast<const uint8_t*>(buffer);
   int32_t done = 0;
   while (done < count) {
@@ -240,28 +244,20 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
   return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
   const off_t r = ::lseek(FHandle, static_cast<off_t>(offset), whence);
   if (r < 0) SetLastError(errno);
   return r;
 }
 
-void TFileStream::SetSize(int64_t newSize) {
-  if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) {
-    const int err = errno;
-    SetLastError(err);
-    throw EWriteError(QStringLiteral("Stream write error (%1)").arg(SysErrorMessage(err)));
-  }
+void THandleStream::SetSize(int64_t newSize) {
+  if (::ftruncate(FHandle, static_cast<off_t>(newSize)) != 0) RaiseWriteError(errno);
   if (Position() > newSize) Seek(newSize, soBeginning);
 }
 
-void TFileStream::Flush() {
-  if (::fsync(FHandle) != 0) {
-    const int err = errno;
-    SetLastError(err);
-    throw EWriteError(QStringLiteral("Stream write error (%1)").arg(SysErrorMessage(err)));
-  }
+void THandleStream::Flush() {
+  if (::fsync(FHandle) != 0) RaiseWriteError(errno);
 }
 
 // ---- TBits -------------------------------------------------------------------------------

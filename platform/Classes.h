@@ -63,6 +63,11 @@ private:
   int64_t FPosition = 0;
 };
 
+// The message of EFCreateError: the file name and the system's reason.
+inline const QString SFCreateErrorEx = QStringLiteral("Cannot create file \"%s\". %s");
+// Sets the last error to code and raises EWriteError "Stream write error (reason)".
+[[noreturn]] void RaiseWriteError(int code);
+
 // File open and share modes, as the file stream takes them.
 constexpr uint16_t fmCreate = 0xFF00;
 constexpr uint16_t fmOpenRead = 0x0000;
@@ -84,14 +89,12 @@ int FileOpen(const QString& path, uint16_t mode);
 int FileCreate(const QString& path, int permissions = 0666);
 void FileClose(int fd);
 
-// A stream on a file. Raises EFOpenError "Cannot open file \"%s\". %s" or EFCreateError
-// "Cannot create file \"%s\". %s" when the file cannot be had.
-class TFileStream : public TStream {
+// A stream on an open file descriptor, which stays the caller's to close.
+class THandleStream : public TStream {
 public:
-  TFileStream(const QString& fileName, uint16_t mode);
-  ~TFileStream() override;
-  TFileStream(const TFileStream&) = delete;
-  TFileStream& operator=(const TFileStream&) = delete;
+  explicit THandleStream(int handle) : FHandle(handle) {}
+  THandleStream(const THandleStream&) = delete;
+  THandleStream& operator=(const THandleStream&) = delete;
 
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
@@ -100,12 +103,23 @@ public:
   // Flushes the data to the disk; raises EWriteError when the system reports a failure.
   void Flush();
 
-  const QString& FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
+
+protected:
+  int FHandle = -1;
+};
+
+// A stream on a file, which it opens and closes. Raises EFOpenError "Cannot open file \"%s\".
+// %s" or EFCreateError "Cannot create file \"%s\". %s" when the file cannot be had.
+class TFileStream : public THandleStream {
+public:
+  TFileStream(const QString& fileName, uint16_t mode);
+  ~TFileStream() override;
+
+  const QString& FileName() const { return FFileName; }
 
 private:
   QString FFileName;
-  int FHandle = -1;
 };
 
 // A growable list of bits. Reading past the end gives false; writing past the end grows it.
