@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,10 +37,50 @@ QByteArray ReadFile(const QString& path) {
   return f.readAll();
 }
 
-int RunWithMemoryLimit(int64_t limitBytes, const std::function<int()>& body) {
+ChildOutcome RunInChild(const std::function<QString()>& body) {
+  ChildOutcome outcome;
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    outcome.Report = QStringLiteral("no pipe");
+    return outcome;
+  }
   const pid_t child = fork();
-  if (child < 0) return -1;
+  if (child < 0) {
+    outcome.Report = QStringLiteral("no fork");
+    return outcome;
+  }
   if (child == 0) {
+    ::close(channel[0]);
+    QByteArray report;
+    try {
+      report = body().toUtf8();
+    } catch (const std::exception& e) {
+      report = QByteArray("raised: ") + e.what();
+    }
+    for (qsizetype done = 0; done < report.size();) {
+      const ssize_t n = ::write(channel[1], report.constData() + done, size_t(report.size() - done));
+      if (n <= 0) break;
+      done += n;
+    }
+    _exit(0);
+  }
+  ::close(channel[1]);
+  int status = 0;
+  while (waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)) {
+    ::kill(child, SIGKILL);
+    outcome.Killed = true;
+  }
+  outcome.Exited = WIFEXITED(status) && !outcome.Killed;
+  QByteArray report;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(channel[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+  ::close(channel[0]);
+  outcome.Report = QString::fromUtf8(report);
+  return outcome;
+}
+
+int RunWithMemoryLimit(int64_t limitBytes, const std::function<int()>& body) {
+  const ChildOutcome outcome = RunInChild([&] {
     const rlimit lim{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
     setrlimit(RLIMIT_AS, &lim);
     int code = 3;
@@ -47,11 +88,9 @@ int RunWithMemoryLimit(int64_t limitBytes, const std::function<int()>& body) {
       code = body();
     } catch (...) {
     }
-    _exit(code);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+    return QString::number(code);
+  });
+  return outcome.Exited ? outcome.Report.toInt() : -1;
 }
 
 QByteArray Pattern(int count) {

@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <ostream>
 #include <typeinfo>
 
 #include "platform/SysUtils.h"
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace vexa::test {
 
@@ -24,6 +28,17 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
 // Bytes 0, 1, 2, ... (mod 256), count of them.
 QByteArray Pattern(int count);
+
+// What became of a child process of RunInChild.
+struct ChildOutcome {
+  bool Killed = false;  // it stopped itself and was killed there
+  bool Exited = false;  // it returned from body or raised
+  QString Report;       // what body returned: empty when all went well
+};
+// Runs body in a forked child process (which shares nothing with this one afterwards) and
+// waits for it. The child hands back what body returns, or a note when body raised, and ends
+// with _exit. A child that stops itself (raise(SIGSTOP)) is killed there with SIGKILL.
+ChildOutcome RunInChild(const std::function<QString()>& body);
 
 // Runs body in a child process whose address space is limited to limitBytes, so that an
 // allocation can be made to fail without touching this process's memory. Returns body's
