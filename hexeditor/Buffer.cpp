@@ -15,19 +15,13 @@
 
 #include "hexeditor/KorHexEditor.h"
 #include "hexeditor/Messages.h"
+#include "platform/FileSaver.h"
 
 namespace vexa {
 
 namespace {
 
 constexpr int32_t kCopyChunk = 61440;  // 0xF000
-
-// The process's file creation mask, for files we create ourselves with mkstemp.
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
 
 }  // namespace
 
@@ -163,6 +157,8 @@ void TCustomKorHexEditor::NewDocument(const QString& Name) {
 // ---- saving ---------------------------------------------------------------------------------
 
 void TCustomKorHexEditor::SaveToStream(TStream& Stream) {
+  // The copy counts in 32 bits: a larger buffer would be written short, or not at all.
+  if (FDataStorage->Size() > INT32_MAX) RaiseWriteError(EFBIG);
   PushBusyCursor();
   try {
     FDataStorage->SetPosition(0);
@@ -180,50 +176,35 @@ void TCustomKorHexEditor::BeforeOverwriteFile() {
   if (FFileIsReadOnly) throw EFOpenError(Format(msgSaveReadOnly, {FFileName}));
 }
 
-void TCustomKorHexEditor::ReplaceTargetFile(const QString& TempName, const QString& Target) {
-  if (!RenameFile(TempName, Target))
-    throw EFCreateError(Format(msgCreateFile, {Target, SysErrorMessage(GetLastError())}));
-}
+QString TCustomKorHexEditor::MakeBackup(const QString&, bool) { return {}; }
 
-// The data is written to a temporary file beside the target, flushed, and only then moved
-// into place, so a failed or cancelled save never destroys the previous file.
+// Every save of the control comes here. TFileSaver chooses how the data reaches the file
+// (FileSaver.cpp): as a new file that replaces the old one in a single rename once it is
+// complete, or, where a new file could not be all that the old one was (other hard links, a
+// folder that cannot be written, an owner, group or attribute a new file cannot take), by
+// overwriting the file in place. The backup of the bound file follows that route.
 void TCustomKorHexEditor::SaveToFile(const QString& FileName, bool Rebind) {
-  if (FileName == FFileName) BeforeOverwriteFile();
-
-  const QByteArray target = QFile::encodeName(FileName);
-  struct stat targetStat {};
-  const bool targetExists = ::stat(target.constData(), &targetStat) == 0;
-  if (targetExists && (!S_ISREG(targetStat.st_mode) || (targetStat.st_mode & 0222) == 0)) {
-    const int err = S_ISDIR(targetStat.st_mode) ? EISDIR : !S_ISREG(targetStat.st_mode) ? ERROR_NOT_REGULAR_FILE : EACCES;
-    throw EFCreateError(Format(msgCreateFile, {FileName, SysErrorMessage(err)}));
-  }
-
-  const QString dir = QFileInfo(FileName).absolutePath();
-  QByteArray pattern = QFile::encodeName(dir + QLatin1Char('/') + QLatin1Char('.') + ExtractFileName(FileName) +
-                                         QStringLiteral(".vexa-XXXXXX"));
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    const int err = errno;
-    throw EFCreateError(Format(msgCreateFile, {FileName, SysErrorMessage(err)}));
-  }
-  const QString tempName = QFile::decodeName(pattern);
-  ::fchmod(fd, targetExists ? (targetStat.st_mode & 07777) : (0666 & ~CurrentUmask()));
-  ::close(fd);
-
+  const bool overwritesBound = FileName == FFileName;
+  if (overwritesBound) BeforeOverwriteFile();
+  const int64_t size = FDataStorage->Size();
+  TFileSaver saver(FileName);
   FProgressName = FileName;
-  try {
-    {
-      TFileStream stream(tempName, fmOpenReadWrite | fmShareExclusive);
-      SaveToStream(stream);
-      stream.Flush();
-    }
-    ReplaceTargetFile(tempName, FileName);
-  } catch (...) {
-    ::unlink(pattern.constData());
-    FProgressName.clear();
-    throw;
-  }
-  FProgressName.clear();
+  struct ClearName {
+    QString& name;
+    ~ClearName() { name.clear(); }
+  } clearName{FProgressName};
+
+  // Overwriting in place destroys the previous content: its backup must be a copy made before
+  // anything is written, and a save that fails is undone from it.
+  if (overwritesBound && saver.Route() == srInPlace) saver.SetRestoreCopy(MakeBackup(saver.Target(), true));
+  saver.Reserve(size);
+  SaveToStream(saver.Stream());
+  saver.Finish(size);
+  // A new file replaces the old one: the old file becomes the backup (as a second name) only
+  // now that the new data is complete, right before the new file takes the name.
+  if (overwritesBound && saver.Route() == srReplace) MakeBackup(saver.Target(), false);
+  saver.Commit();
+
   FHasFileName = true;
   if (Rebind) {
     FChangedBytes.SetSize(0);

@@ -351,9 +351,11 @@ public:
 protected:
   // Runs before a save overwrites the bound file: refuses a read-only one.
   virtual void BeforeOverwriteFile();
-  // Moves the fully written temporary file over the target; the extended control keeps the
-  // previous file as a backup first.
-  virtual void ReplaceTargetFile(const QString& TempName, const QString& Target);
+  // Keeps the previous content of the bound file, Existing (its name with links followed), as
+  // a backup when one is due, right before a save replaces or overwrites it; ByCopy asks for a
+  // copy rather than a second name of the file. Returns the backup's name, empty when none
+  // was made. The base control makes none.
+  virtual QString MakeBackup(const QString& Existing, bool ByCopy);
   void CopyWithProgress(TStream& Source, TStream& Dest, int32_t Count, TKorHProgressKind Kind);
   // Opens the file for reading (raising the open error) and notes whether it could be written.
   void CanOpenFile(const QString& FileName);

@@ -1,8 +1,11 @@
 #include "hexeditor/KorHexEditorEx.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <cerrno>
 
 #include "hexeditor/Messages.h"
+#include "platform/FileSaver.h"
 
 namespace vexa {
 
@@ -23,24 +26,34 @@ void TKorHexEditorEx::WriteBuffer(const void* Buffer, int32_t Pos, int32_t Count
   if (FUndoSuspended) FWrittenWhileSuspended = true;
 }
 
-// A backup is due when the document was changed and the bound file exists; the previous file
-// itself becomes the backup once the new data has been written completely.
+// A backup is due when the document was changed and the bound file exists; the save makes it
+// (MakeBackup) once it knows how the file will be written.
 void TKorHexEditorEx::BeforeOverwriteFile() {
   TCustomKorHexEditor::BeforeOverwriteFile();
   FBackupDue = FCreateBackup && FModified && (DataSize() > 0 || FileExists(FFileName)) && FileExists(FFileName);
 }
 
-void TKorHexEditorEx::ReplaceTargetFile(const QString& TempName, const QString& Target) {
-  const bool backup = FBackupDue && Target == FFileName;
+QString TKorHexEditorEx::MakeBackup(const QString& Existing, bool ByCopy) {
+  if (!FBackupDue) return {};
   FBackupDue = false;
-  if (backup) {
-    const QString backupName = FFileName + FBackupExtension;
-    if (FileExists(backupName) && !DeleteFile(backupName))
-      throw EKorHexEditor(Format(msgDeleteBackup, {backupName, SysErrorMessage(GetLastError())}));
-    if (!RenameFile(FFileName, backupName))
-      throw EKorHexEditor(Format(msgCreateBackup, {backupName, SysErrorMessage(GetLastError())}));
+  const QString backupName = FFileName + FBackupExtension;
+  if (FileExists(backupName) && !DeleteFile(backupName))
+    throw EKorHexEditor(Format(msgDeleteBackup, {backupName, SysErrorMessage(GetLastError())}));
+  // The backup is the previous file itself under a second name: nothing is copied, and its
+  // owner, mode and attributes stay with it. A file about to be overwritten in place needs a
+  // copy instead, and so does a backup name on another file system or one without links.
+  bool made = !ByCopy && CreateHardLink(backupName, Existing);
+  if (!made) {
+    const int err = GetLastError();
+    if (ByCopy || err == EXDEV || err == EPERM || err == EMLINK || err == EOPNOTSUPP)
+      made = CopyFile(Existing, backupName);
   }
-  TCustomKorHexEditor::ReplaceTargetFile(TempName, Target);
+  if (!made) {
+    int err = GetLastError();
+    if (err == EEXIST && QFileInfo(backupName).isDir()) err = EISDIR;
+    throw EKorHexEditor(Format(msgCreateBackup, {backupName, SysErrorMessage(err)}));
+  }
+  return backupName;
 }
 
 void TKorHexEditorEx::SetTranslationValue(int value) {

@@ -182,7 +182,7 @@ protected:
   // ---- end of clipboard ----
 
   void BeforeOverwriteFile() override;
-  void ReplaceTargetFile(const QString& TempName, const QString& Target) override;
+  QString MakeBackup(const QString& Existing, bool ByCopy) override;
   // A double click selects the unit under the pointer, then fires OnDblClick (MouseEx.cpp).
   void DblClick() override;
 

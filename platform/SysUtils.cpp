@@ -99,6 +99,14 @@ bool RenameFile(const QString& from, const QString& to) {
   return true;
 }
 
+bool CreateHardLink(const QString& newName, const QString& existing) {
+  if (::link(QFile::encodeName(existing).constData(), QFile::encodeName(newName).constData()) != 0) {
+    SetLastError(errno);
+    return false;
+  }
+  return true;
+}
+
 QString ExtractFileName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
   return slash < 0 ? path : path.mid(slash + 1);

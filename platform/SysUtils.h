@@ -54,6 +54,7 @@ QString SysErrorMessage(int code);
 bool FileExists(const QString& path);  // a regular file (or a link to one) exists
 bool DeleteFile(const QString& path);
 bool RenameFile(const QString& from, const QString& to);  // replaces `to` when it exists
+bool CreateHardLink(const QString& newName, const QString& existing);  // a second name for a file
 QString ExtractFileName(const QString& path);
 QString ExtractFilePath(const QString& path);  // with the trailing separator
 
