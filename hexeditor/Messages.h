@@ -24,7 +24,6 @@ inline const QString msgInvalidSelStart = QStringLiteral("Invalid selection star
 inline const QString msgInvalidSelEnd = QStringLiteral("Invalid selection end");
 inline const QString msgDocumentTooLarge =
     QStringLiteral("The document cannot grow beyond %d bytes, the largest size the editor holds");
-inline const QString msgCreateFile = QStringLiteral("Cannot create file \"%s\". %s");
 inline const QString msgOutOfMemory = QStringLiteral("Out of memory");
 
 // Undo descriptions of the clipboard and of drops.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <iostream>
 #include <map>
 #include <grp.h>
 #include <pwd.h>
@@ -132,6 +134,11 @@ TEST_F(SaveTest, KilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
       {"commit", false, true},    // the backup is made, the rename is next
       {"done", true, true},       // the rename is done
   };
+  // Only unnamed temporary files vanish with a killed process; file systems without them get
+  // a named one, which a kill leaves behind.
+  const int probe = ::open(Encoded(Dir.path()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const bool unnamedFiles = probe >= 0;
+  if (probe >= 0) ::close(probe);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopAt);
     const QString file = Path("data.bin");
@@ -149,13 +156,22 @@ TEST_F(SaveTest, KilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
     });
     ASSERT_TRUE(outcome.Killed) << outcome.Report.toStdString();
     EXPECT_EQ(ReadFile(file), c.newUnderName ? New : Old);
+    QStringList expected{"data.bin"};
     if (c.backupMade) {
-      EXPECT_EQ(FilesIn(), (QStringList{"data.bin", "data.bin.bak"}));
       EXPECT_EQ(ReadFile(file + ".bak"), Old);
+      expected << "data.bin.bak";
+    }
+    if (unnamedFiles) {
+      EXPECT_EQ(FilesIn(), expected);
     } else {
-      EXPECT_EQ(FilesIn(), QStringList{"data.bin"});
+      for (const QString& stray : FilesIn()) {
+        if (!expected.contains(stray)) QFile::remove(Path(stray));
+      }
     }
   }
+  if (!unnamedFiles)
+    GTEST_SKIP() << "the file system of " << Dir.path().toStdString()
+                 << " has no unnamed temporary files: files left behind by a kill are not checked";
 }
 
 TEST_F(SaveTest, FailedRenameKeepsTheFileAsItWasAndLeavesNoTemporary) {
@@ -301,7 +317,11 @@ TEST_F(SaveTest, OwnerGroupModeAttributesAndAclsAreKept) {
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(Encoded(file).constData(), user.Uid, user.Gid), 0);
   }
-  ASSERT_EQ(::setxattr(Encoded(file).constData(), "user.vexa", "kept", 4, 0), 0) << strerror(errno);
+  const bool userAttributes = ::setxattr(Encoded(file).constData(), "user.vexa", "kept", 4, 0) == 0;
+  if (!userAttributes) {
+    ASSERT_EQ(errno, ENOTSUP) << strerror(errno);
+    std::cout << "[   NOTE   ] no user extended attributes on this file system: that check is not run\n";
+  }
 
   const struct stat before = StatOf(file);
   QByteArray aclBefore;
@@ -317,9 +337,11 @@ TEST_F(SaveTest, OwnerGroupModeAttributesAndAclsAreKept) {
   QByteArray aclAfter;
   EXPECT_EQ(RunTool("getfacl", {"-cp", file}, &aclAfter), 0);
   EXPECT_EQ(aclAfter, aclBefore);
-  char value[16] = {};
-  EXPECT_EQ(::getxattr(Encoded(file).constData(), "user.vexa", value, sizeof value), 4);
-  EXPECT_STREQ(value, "kept");
+  if (userAttributes) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(Encoded(file).constData(), "user.vexa", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+  }
   EXPECT_EQ(ReadFile(file), New);
   EXPECT_EQ(ReadFile(file + ".bak"), Old);
   EXPECT_EQ(StatOf(file + ".bak").st_ino, before.st_ino);  // the old file itself
