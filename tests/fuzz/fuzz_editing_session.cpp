@@ -90,7 +90,8 @@ void CheckState(TKorHexEditorEx* e, const Model& m, const char* step) {
 
   const int32_t size = e->DataSize();
   FUZZ_CHECK(e->ChangedBytes().Size() <= std::max(size, 0), "%s: marks beyond the data", step);
-  if (e->InsertMode()) FUZZ_CHECK(!e->IsByteChanged(0), "%s: a mark in insert mode", step);
+  if (e->InsertMode())
+    for (int32_t p = 0; p < size; ++p) FUZZ_CHECK(!e->IsByteChanged(p), "%s: a mark in insert mode", step);
 
   // The caret stands on a cell that holds data, or on the append point in insert mode.
   const int col = e->Col(), row = e->Row();
@@ -162,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     std::optional<QByteArray> expected = before;
     enum { Plain, Recorded, Undone, Redone } kind = Plain;
     const char* name = "step";
+    int32_t marked = -1;  // a byte overwritten by typing, whose mark must be set
 
     const int what = in.Range(0, 15);
     try {
@@ -189,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
             const uint8_t now = high ? uint8_t(value << 4 | (old & 0x0F)) : uint8_t((old & 0xF0) | value);
             expected->data()[pos] = char(now);
             kind = Recorded;
+            if (now != old) marked = pos;
           } else {
             expected.reset();  // the keyboard's own rules: taken from the control
           }
@@ -322,6 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
         break;
       default:
         if (expected) FUZZ_CHECK(after == *expected, "%s: data differs from the model", name);
+        if (marked >= 0) FUZZ_CHECK(e->IsByteChanged(marked), "%s: the overwritten byte %d is not marked", name, marked);
         if (nowRecords == records + 1) {
           // A recorded step: the history grows by the data before it, the redo step is gone.
           m.Undo.push_back(before);
