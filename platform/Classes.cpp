@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,51 +43,9 @@ void RaiseWriteError(int code) {
 
 // ---- TMemoryStream -----------------------------------------------------------------------
 
-TMemoryStream::~TMemoryStream() { std::free(FMemory); }
-
-void TMemoryStream::SetCapacity(int64_t newCapacity) {
-  if (newCapacity == FCapacity) return;
-  if (newCapacity == 0) {
-    std::free(FMemory);
-    FMemory = nullptr;
-    FCapacity = 0;
-    return;
-  }
-  // Large documents take transparent huge pages where the system offers them: touching a
-  // fresh block then costs a fraction of the page faults and of the time. A first large
-  // block is aligned to the huge page size, which the kernel needs to use them throughout;
-  // a block that grows keeps its data in place through realloc.
-  constexpr int64_t kHuge = 2 << 20;
-  void* block;
-  if (!FMemory && newCapacity >= 2 * kHuge) {
-    newCapacity = (newCapacity + kHuge - 1) & ~(kHuge - 1);
-    block = std::aligned_alloc(kHuge, static_cast<size_t>(newCapacity));
-    if (block) ::madvise(block, static_cast<size_t>(newCapacity), MADV_HUGEPAGE);
-  } else {
-    block = std::realloc(FMemory, static_cast<size_t>(newCapacity));
-    if (block && newCapacity >= 2 * kHuge) {
-      const auto start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~uintptr_t(kHuge - 1);
-      const auto end = (reinterpret_cast<uintptr_t>(block) + newCapacity) & ~uintptr_t(kHuge - 1);
-      if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-  }
-  if (!block) throw EOutOfMemory(QStringLiteral("Out of memory"));
-  FMemory = static_cast<uint8_t*>(block);
-  FCapacity = newCapacity;
-}
-
 void TMemoryStream::SetSize(int64_t newSize) {
   if (newSize < 0) newSize = 0;
-  if (newSize == 0) {
-    SetCapacity(0);
-  } else if (newSize > FCapacity) {
-    // The first allocation is exact (a loaded file takes just its size); later growth keeps
-    // some room so that typing in insert mode does not reallocate on every byte.
-    int64_t cap = newSize;
-    if (FCapacity > 0) cap = std::max(newSize, FCapacity + FCapacity / 8 + 4096);
-    cap = (cap + 4095) & ~int64_t(4095);
-    SetCapacity(cap);
-  }
+  if (!FBlock.Resize(FSize, newSize)) throw EOutOfMemory(QStringLiteral("Out of memory"));
   FSize = newSize;
   if (FPosition > FSize) FPosition = FSize;
 }
@@ -96,7 +53,7 @@ void TMemoryStream::SetSize(int64_t newSize) {
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
   if (count <= 0 || FPosition >= FSize) return 0;
   const int64_t n = std::min<int64_t>(count, FSize - FPosition);
-  std::memcpy(buffer, FMemory + FPosition, static_cast<size_t>(n));
+  std::memcpy(buffer, Memory() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return static_cast<int32_t>(n);
 }
@@ -105,7 +62,7 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const int64_t end = FPosition + count;
   if (end > FSize) SetSize(end);
-  std::memmove(FMemory + FPosition, buffer, static_cast<size_t>(count));
+  std::memmove(Memory() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }
@@ -124,12 +81,12 @@ void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   const int64_t count = source.Size();
   SetSize(count);
-  if (count > 0) source.ReadBuffer(FMemory, static_cast<int32_t>(count));
+  if (count > 0) source.ReadBuffer(Memory(), static_cast<int32_t>(count));
   FPosition = 0;
 }
 
 void TMemoryStream::SaveToStream(TStream& dest) {
-  if (FSize > 0) dest.WriteBuffer(FMemory, static_cast<int32_t>(FSize));
+  if (FSize > 0) dest.WriteBuffer(Memory(), static_cast<int32_t>(FSize));
 }
 
 // ---- files -------------------------------------------------------------------------------

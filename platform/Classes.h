@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/MemoryBlock.h"
+
 namespace vexa {
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
@@ -30,11 +32,14 @@ public:
   void WriteBuffer(const void* buffer, int32_t count);
 };
 
-// One contiguous, growable block of memory.
+// One contiguous, growable block of memory (see TMemoryBlock for how it is held).
 class TMemoryStream : public TStream {
 public:
   TMemoryStream() = default;
-  ~TMemoryStream() override;
+  // A stream that may grow large reserves address space for this many bytes once it takes a
+  // mapping of its own, so that growing up to it never moves the data.
+  explicit TMemoryStream(int64_t reserve) : FBlock(reserve) {}
+  ~TMemoryStream() override = default;
   TMemoryStream(const TMemoryStream&) = delete;
   TMemoryStream& operator=(const TMemoryStream&) = delete;
 
@@ -43,23 +48,21 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return FSize; }
   // Grows or shrinks the block; raises EOutOfMemory when it cannot be had (the stream is then
-  // unchanged). Size 0 frees the block.
+  // unchanged). Size 0 frees the block; shrinking by more than a quarter gives the pages past
+  // the end back to the system.
   void SetSize(int64_t newSize) override;
   void Clear() { SetSize(0); }
 
-  uint8_t* Memory() { return FMemory; }
-  const uint8_t* Memory() const { return FMemory; }
-  int64_t Capacity() const { return FCapacity; }
+  uint8_t* Memory() { return FBlock.Data(); }
+  const uint8_t* Memory() const { return FBlock.Data(); }
+  int64_t Capacity() const { return FBlock.Capacity(); }
 
   void LoadFromStream(TStream& source);
   void SaveToStream(TStream& dest);
 
 private:
-  void SetCapacity(int64_t newCapacity);
-
-  uint8_t* FMemory = nullptr;
+  TMemoryBlock FBlock;
   int64_t FSize = 0;
-  int64_t FCapacity = 0;
   int64_t FPosition = 0;
 };
 

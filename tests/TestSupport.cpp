@@ -79,6 +79,14 @@ ChildOutcome RunInChild(const std::function<QString()>& body) {
   return outcome;
 }
 
+int64_t AddressSpaceInUse() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
 int RunWithMemoryLimit(int64_t limitBytes, const std::function<int()>& body) {
   const ChildOutcome outcome = RunInChild([&] {
     const rlimit lim{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};

@@ -40,6 +40,9 @@ struct ChildOutcome {
 // with _exit. A child that stops itself (raise(SIGSTOP)) is killed there with SIGKILL.
 ChildOutcome RunInChild(const std::function<QString()>& body);
 
+// The address space this process uses now, in bytes (-1 when it cannot be read).
+int64_t AddressSpaceInUse();
+
 // Runs body in a child process whose address space is limited to limitBytes, so that an
 // allocation can be made to fail without touching this process's memory. Returns body's
 // result (3 when it raised), or -1 when the child did not end normally.

@@ -442,25 +442,12 @@ TEST(PrivateBlock, MalformedBlocksAreRefused) {
   EXPECT_FALSE(PrivateBlockBytes(nullptr, 100));
 }
 
-namespace {
-
-// The address space this process uses now, from /proc/self/status.
-int64_t AddressSpaceInUse() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return -1;
-}
-
-}  // namespace
-
 TEST(DataObjectMemory, AFailedAllocationGivesOutOfMemoryAndAnEmptyMedium) {
   // Room for the document and its snapshot, but not, next to the snapshot, for the hex text
   // that needs twice its size.
   constexpr int64_t count = 64 << 20;
   const int result = test::RunWithMemoryLimit(int64_t(16) << 30, [] {
-    const int64_t inUse = AddressSpaceInUse();
+    const int64_t inUse = test::AddressSpaceInUse();
     if (inUse <= 0) return 5;
     const rlimit lim{rlim_t(inUse + count * 5 / 2), rlim_t(inUse + count * 5 / 2)};
     if (setrlimit(RLIMIT_AS, &lim) != 0) return 6;

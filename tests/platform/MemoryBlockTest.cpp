@@ -1,0 +1,91 @@
+// The memory behind a growable stream: the data survives every growth and shrink, large blocks
+// grow in place, and a block whose address space cannot be reserved still works.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TestSupport.h"
+#include "platform/Classes.h"
+#include "platform/MemoryBlock.h"
+
+using namespace vexa;
+
+namespace {
+
+constexpr int64_t MiB = int64_t(1) << 20;
+
+uint8_t PatternByte(int64_t i, int seed) { return static_cast<uint8_t>((i * 131 + seed) ^ (i >> 12)); }
+
+void Fill(TMemoryStream& s, int64_t from, int64_t to, int seed) {
+  for (int64_t i = from; i < to; ++i) s.Memory()[i] = PatternByte(i, seed);
+}
+
+// The first index in [from, to) whose byte differs from the pattern, or -1.
+int64_t FirstMismatch(const TMemoryStream& s, int64_t from, int64_t to, int seed) {
+  for (int64_t i = from; i < to; ++i)
+    if (s.Memory()[i] != PatternByte(i, seed)) return i;
+  return -1;
+}
+
+}  // namespace
+
+TEST(MemoryBlock, DataSurvivesGrowingAndShrinkingAcrossEverySize) {
+  // Sizes on both sides of the step from the heap to a mapping, shrinks by less and by more
+  // than a quarter (which gives pages back), and regrowth over the released pages.
+  const int64_t steps[] = {1,        4095,      4097,     MiB - 1,  MiB,       MiB + 1, 3 * MiB,
+                           40 * MiB, 35 * MiB,  5 * MiB,  MiB + 7,  12345,     40 * MiB, 17};
+  TMemoryStream s;
+  int64_t kept = 0;  // bytes at the front that hold the pattern
+  for (const int64_t size : steps) {
+    SCOPED_TRACE(size);
+    s.SetSize(size);
+    ASSERT_EQ(s.Size(), size);
+    kept = std::min(kept, size);
+    EXPECT_EQ(FirstMismatch(s, 0, kept, 1), -1);
+    Fill(s, kept, size, 1);
+    kept = size;
+  }
+  s.SetSize(0);
+  EXPECT_EQ(s.Memory(), nullptr);
+}
+
+TEST(MemoryBlock, ALargeBlockGrowsWhereItIs) {
+  TMemoryStream s;
+  s.SetSize(2 * MiB);
+  Fill(s, 0, 2 * MiB, 2);
+  uint8_t* const at = s.Memory();
+  for (const int64_t size : {2 * MiB + 1, 64 * MiB, 256 * MiB + 3}) {
+    s.SetSize(size);
+    EXPECT_EQ(s.Memory(), at) << "moved when growing to " << size;
+  }
+  EXPECT_EQ(FirstMismatch(s, 0, 2 * MiB, 2), -1);
+  // Beyond the reservation the mapping is moved, not copied byte by byte; the data comes along.
+  TMemoryBlock small(4 * MiB);
+  ASSERT_TRUE(small.Resize(0, 3 * MiB));
+  std::memset(small.Data(), 0x5A, 3 * MiB);
+  ASSERT_TRUE(small.Resize(3 * MiB, 9 * MiB));
+  EXPECT_GE(small.Capacity(), 9 * MiB);
+  EXPECT_EQ(small.Data()[0], 0x5A);
+  EXPECT_EQ(small.Data()[3 * MiB - 1], 0x5A);
+}
+
+TEST(MemoryBlock, WithoutRoomForTheReservationTheBlockStillGrowsAndKeepsItsData) {
+  // The address space allows the data but not a reservation of 2 GiB beside it.
+  const int result = test::RunWithMemoryLimit(test::AddressSpaceInUse() + 256 * MiB, [] {
+    TMemoryStream s;
+    s.SetSize(8 * MiB);
+    Fill(s, 0, 8 * MiB, 3);
+    if (s.Capacity() >= TMemoryBlock::kDefaultReserve) return 1;
+    s.SetSize(40 * MiB);
+    if (FirstMismatch(s, 0, 8 * MiB, 3) != -1) return 2;
+    Fill(s, 8 * MiB, 40 * MiB, 3);
+    try {
+      s.SetSize(int64_t(1) << 30);
+      return 4;
+    } catch (const EOutOfMemory&) {
+    }
+    return s.Size() == 40 * MiB && FirstMismatch(s, 0, 40 * MiB, 3) == -1 ? 0 : 5;
+  });
+  EXPECT_EQ(result, 0);
+}
