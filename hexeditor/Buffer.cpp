@@ -51,8 +51,7 @@ void TCustomKorHexEditor::CopyWithProgress(TStream& Source, TStream& Dest, int32
     // A memory stream on either side serves as the chunk buffer itself, which saves a copy
     // of every byte; otherwise the chunk goes through the scratch buffer.
     if (memDest && memDest->Position() + chunk <= memDest->Size()) {
-      Source.ReadBuffer(memDest->Memory() + memDest->Position(), chunk);
-      memDest->Seek(chunk, soCurrent);
+      memDest->CopyFrom(Source, chunk);
     } else if (memSource && memSource->Position() + chunk <= memSource->Size()) {
       Dest.WriteBuffer(memSource->Memory() + memSource->Position(), chunk);
       memSource->Seek(chunk, soCurrent);

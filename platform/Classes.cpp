@@ -85,6 +85,21 @@ void TMemoryStream::LoadFromStream(TStream& source) {
   FPosition = 0;
 }
 
+void TMemoryStream::CopyFrom(TStream& source, int32_t count) {
+  if (count <= 0) return;
+  const int64_t end = FPosition + count;
+  const int64_t oldSize = FSize;
+  if (end > FSize) SetSize(end);
+  FBlock.Prepare(end);
+  try {
+    source.ReadBuffer(Memory() + FPosition, count);
+  } catch (...) {
+    if (FSize != oldSize) SetSize(oldSize);
+    throw;
+  }
+  FPosition = end;
+}
+
 void TMemoryStream::SaveToStream(TStream& dest) {
   if (FSize > 0) dest.WriteBuffer(Memory(), static_cast<int32_t>(FSize));
 }

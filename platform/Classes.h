@@ -59,6 +59,11 @@ public:
 
   void LoadFromStream(TStream& source);
   void SaveToStream(TStream& dest);
+  // Reads count bytes from source straight into the stream at its position (growing it when
+  // needed) and moves past them; raises EReadError when source delivers fewer, leaving the size
+  // and the position as they were (the bytes may have changed). Meant for
+  // filling a stream front to back: the memory is faulted in ahead of the reads.
+  void CopyFrom(TStream& source, int32_t count);
 
 private:
   TMemoryBlock FBlock;

@@ -1,6 +1,8 @@
 #include "platform/MemoryBlock.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -8,9 +10,24 @@
 
 namespace vexa {
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
 namespace {
 
 constexpr int64_t kHugePage = int64_t(2) << 20;
+
+// Faults the pages of [p, p + length) in for writing, keeping what they hold.
+void Populate(uint8_t* p, int64_t length, int64_t pageSize) {
+  if (::madvise(p, static_cast<size_t>(length), MADV_POPULATE_WRITE) == 0) return;
+  if (errno != EINVAL) return;  // out of memory: the writer's own faults will tell
+  // A system without MADV_POPULATE_WRITE: touch every page instead.
+  for (int64_t at = 0; at < length; at += pageSize) {
+    volatile uint8_t* q = p + at;
+    *q = *q;
+  }
+}
 
 int64_t PageSize() {
   static const int64_t size = ::sysconf(_SC_PAGESIZE);
@@ -69,6 +86,9 @@ void TMemoryBlock::Free() {
   FMapped = false;
   FHugePages = false;
   FHighWater = 0;
+  FFilled = 0;
+  FFillState = fsProbe;
+  FHugeSegments = 0;
 }
 
 // The first heap block is exact (a small document takes just its size); later growth keeps
@@ -101,6 +121,9 @@ bool TMemoryBlock::Map(int64_t oldSize, int64_t newSize) {
   FData = p;
   FCapacity = length;
   FMapped = true;
+  FFilled = RoundUp(std::min(oldSize, newSize), PageSize());
+  FFillState = fsProbe;
+  FHugeSegments = 0;
   return true;
 }
 
@@ -128,6 +151,61 @@ void TMemoryBlock::ReleasePages(int64_t newSize) {
   const int64_t to = std::min(RoundUp(FHighWater, PageSize()), FCapacity);
   if (to > from) ::madvise(FData + from, static_cast<size_t>(to - from), MADV_DONTNEED);
   FHighWater = newSize;
+  FFilled = std::min(FFilled, from);
+}
+
+void TMemoryBlock::SetHugePages(bool on) {
+  if (::madvise(FData, static_cast<size_t>(FCapacity), on ? MADV_HUGEPAGE : MADV_NOHUGEPAGE) == 0) FHugePages = on;
+}
+
+// Which page size loads faster depends on the state of the machine's memory, so the block
+// measures it while it fills. On a virtual machine that hands idle memory back to its host,
+// memory that was free for a few seconds is slow to fault in, and a 2 MiB page of it is slower
+// still (a load of 1 GiB took 3 to 6 s in huge pages against 0.5 to 0.7 s in 4 KiB pages);
+// memory that was given back a moment ago is fast, and there huge pages win (0.35 s against
+// 0.47 s: one fault and one page-table entry instead of 512). So the first 2 MiB are faulted in
+// as 4 KiB pages as a yardstick, the rest as huge pages; when two huge segments in a row cost
+// more than twice the yardstick (or the first one more than four times), the rest of the fill
+// falls back to 4 KiB pages. A wrong guess for huge pages costs a segment or two; a wrong guess
+// for small pages would cost a third of the load, so the benefit of the doubt goes to huge pages.
+void TMemoryBlock::NoteFillCost(int64_t bytes, double seconds) {
+  const double cost = seconds / double(bytes);
+  switch (FFillState) {
+    case fsProbe:
+      FSmallCost = cost;
+      FFillState = fsHuge;
+      SetHugePages(true);
+      break;
+    case fsHuge: {
+      FHugeCosts[FHugeSegments++ % 2] = cost;
+      const double cheapest = FHugeSegments >= 2 ? std::min(FHugeCosts[0], FHugeCosts[1]) : cost / 2;
+      if (cheapest > 2 * FSmallCost) {
+        FFillState = fsSmall;
+        SetHugePages(false);
+      }
+      break;
+    }
+    case fsSmall: break;
+  }
+}
+
+void TMemoryBlock::Prepare(int64_t end) {
+  if (!FMapped) return;
+  end = std::min(end, FCapacity);
+  using Clock = std::chrono::steady_clock;
+  while (FFilled < end) {
+    // One segment: up to the next huge page boundary.
+    const int64_t to = std::min(RoundUp(FFilled + 1, kHugePage), FCapacity);
+    // Only whole segments measure the page size; a short first one (after data moved in from
+    // the heap) is simply faulted in.
+    const bool measured = to - FFilled == kHugePage && FFillState != fsSmall;
+    if (measured && FFillState == fsProbe) SetHugePages(false);
+    const auto t0 = Clock::now();
+    Populate(FData + FFilled, to - FFilled, PageSize());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (measured) NoteFillCost(kHugePage, seconds);
+    FFilled = to;
+  }
 }
 
 }  // namespace vexa

@@ -37,11 +37,18 @@ public:
   bool Resize(int64_t oldSize, int64_t newSize);
   void Free();
 
-  // Whether mappings fault in 2 MiB pages (transparent huge pages) or 4 KiB pages. The default
-  // is chosen per mapping by the system's answer to a probe (see MemoryBlock.cpp).
+  // The data up to end is about to be written for the first time, front to back, as a load
+  // does: faults the pages in ahead of the writer, 2 MiB at a time, in whichever page size the
+  // system delivers faster at the moment (see MemoryBlock.cpp).
+  void Prepare(int64_t end);
+  // Whether the mapping now takes 2 MiB pages (transparent huge pages) for new data.
   bool HugePages() const { return FHugePages; }
 
 private:
+  enum TFillState { fsProbe, fsHuge, fsSmall };
+  void SetHugePages(bool on);
+  void NoteFillCost(int64_t bytes, double seconds);
+
   bool GrowHeap(int64_t oldSize, int64_t newSize);
   bool Map(int64_t oldSize, int64_t newSize);
   bool Remap(int64_t newSize);
@@ -54,6 +61,12 @@ private:
   bool FHugePages = false;
   // The largest size the data reached since pages were last given back: what may be resident.
   int64_t FHighWater = 0;
+  // Bytes from the start that Prepare has faulted in, and what it learnt while doing so.
+  int64_t FFilled = 0;
+  TFillState FFillState = fsProbe;
+  double FSmallCost = 0;       // seconds per byte of the 4 KiB probe
+  double FHugeCosts[2] = {};  // seconds per byte of the last two huge page segments
+  int FHugeSegments = 0;
 };
 
 }  // namespace vexa

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <cstring>
 
 #include "TestSupport.h"
@@ -88,4 +89,37 @@ TEST(MemoryBlock, WithoutRoomForTheReservationTheBlockStillGrowsAndKeepsItsData)
     return s.Size() == 40 * MiB && FirstMismatch(s, 0, 40 * MiB, 3) == -1 ? 0 : 5;
   });
   EXPECT_EQ(result, 0);
+}
+
+TEST(MemoryBlock, CopyFromFillsTheStreamFrontToBackAndRefusesAShortSource) {
+  // Large enough for the fill to fault its pages in ahead, segment by segment, with a tail that
+  // ends inside a segment.
+  const int64_t size = 9 * MiB + 12345;
+  TMemoryStream source;
+  source.SetSize(size);
+  Fill(source, 0, size, 4);
+  source.SetPosition(0);
+
+  TMemoryStream dest;
+  dest.SetSize(size);
+  dest.SetPosition(0);
+  for (int64_t done = 0; done < size;) {
+    const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(61440, size - done));
+    dest.CopyFrom(source, chunk);
+    done += chunk;
+    ASSERT_EQ(dest.Position(), done);
+  }
+  EXPECT_EQ(dest.Size(), size);
+  EXPECT_EQ(FirstMismatch(dest, 0, size, 4), -1);
+
+  // Past its end the stream grows; a source that runs dry raises and leaves the position.
+  source.SetPosition(size - 10);
+  dest.SetPosition(size - 4);
+  EXPECT_THROW(dest.CopyFrom(source, 20), EReadError);
+  EXPECT_EQ(dest.Position(), size - 4);
+  source.SetPosition(0);
+  dest.CopyFrom(source, 8);
+  EXPECT_EQ(dest.Size(), size + 4);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dest.Memory() + size - 4), 8),
+            QByteArray(reinterpret_cast<const char*>(source.Memory()), 8));
 }
