@@ -699,5 +699,45 @@ TEST_F(UndoTest, MegabyteReplacementIsOneRecordOfItsOldBytes) {
   EXPECT_EQ(Data().mid(8, size), fresh);
 }
 
+TEST_F(UndoTest, DataStaysRightWhenLargeRemovalsShrinkAndRegrowTheBlocks) {
+  // Large enough for both blocks to give pages back when they shrink by more than a quarter,
+  // and without a period that would hide bytes landing at the wrong place.
+  const int size = 12 << 20;
+  QByteArray original(size, '\0');
+  uint32_t x = 12345;
+  for (char& c : original) c = char((x = x * 1103515245u + 12345u) >> 24);
+  Load(original);
+  const int from = 3 << 20, count = 8 << 20;
+  const QByteArray removed = original.left(from) + original.mid(from + count);
+
+  Editor->SetSelection(from, from + count - 1);
+  Editor->DeleteSelection({});
+  ASSERT_EQ(Data(), removed);
+  Editor->Undo();  // the document regrows over pages it gave back
+  EXPECT_EQ(Data(), original);
+  ASSERT_TRUE(Editor->Redo());
+  EXPECT_EQ(Data(), removed);
+  Editor->Undo();
+  ASSERT_EQ(Data(), original);
+
+  // A small change trims the large record (beyond the undo limit) and the redo copy; the
+  // storage shrinks and gives its pages back, and what is left still undoes.
+  const char byte = 0x42;
+  Editor->ReplaceRange(&byte, 5, 1, 1, {}, false);
+  EXPECT_EQ(Editor->UndoStorage().RecordCount(), 1);
+  EXPECT_LT(Stream().size(), 1024);
+  Editor->SetSelection(0, count - 1);
+  Editor->DeleteSelection({});
+  Editor->ReplaceRange(&byte, 0, 1, 1, {}, false);
+  EXPECT_EQ(Editor->UndoStorage().RecordCount(), 1);
+  Editor->Undo();
+  QByteArray expected = original.mid(count);
+  EXPECT_EQ(Data(), expected);
+  // The document grows back past everything it ever held.
+  Editor->InsertBuffer(original.constData(), size, Editor->DataSize(), {}, false);
+  expected += original;
+  EXPECT_EQ(Data(), expected);
+}
+
 }  // namespace
 }  // namespace vexa
