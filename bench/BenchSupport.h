@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,17 @@ inline bool SmokeRun() {
 template <class T>
 T Scaled(T full, T smoke) {
   return SmokeRun() ? smoke : full;
+}
+
+// Marks the run as failed (the program then exits with 1, which fails the smoke test): for a
+// benchmark whose work did not do what it measures.
+inline bool& Failed() {
+  static bool failed = false;
+  return failed;
+}
+inline void Fail(benchmark::State& state, const char* why) {
+  Failed() = true;
+  state.SkipWithError(why);
 }
 
 // Sleeps, except in a smoke run.

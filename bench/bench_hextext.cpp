@@ -12,13 +12,14 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "hexeditor/Translation.h"
 
 using namespace vexa;
 
 namespace {
 
-constexpr int DataSize = 64 << 20;
+const int DataSize = vexa::bench::Scaled(64 << 20, 1 << 20);
 using Clock = std::chrono::steady_clock;
 
 std::vector<uint8_t> RandomBytes() {

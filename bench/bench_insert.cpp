@@ -67,7 +67,7 @@ void BM_InsertAfterLoad(benchmark::State& state) {
     }
     resident = ResidentBytes();
     if (editor.DataSize() != size + 5 || editor.ByteAt(0) != byte) {
-      state.SkipWithError("the insertions did not arrive");
+      Fail(state, "the insertions did not arrive");
       return;
     }
     state.SetIterationTime(inserts.front());
@@ -97,5 +97,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return Failed() ? 1 : 0;
 }

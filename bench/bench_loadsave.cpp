@@ -82,6 +82,8 @@ void BM_LoadSave(benchmark::State& state) {
     const auto t0 = Clock::now();
     editor.LoadFromFile(file);
     const double seconds = Seconds(t0, Clock::now());
+    if (editor.DataSize() != size || editor.ByteAt(int32_t(size - 1)) != uint8_t(((size - 1) % MiB) * 131 + 7))
+      Fail(state, "the document does not hold the file");
     lastHugeShare = double(HugePageBytes()) / double(size);
     return seconds;
   };
@@ -150,5 +152,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return Failed() ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 
+#include "BenchSupport.h"
 #include "hexeditor/KorHexEditorEx.h"
 
 namespace {
@@ -37,7 +38,7 @@ void Fill(vexa::TCustomKorHexEditor& editor, int64_t size) {
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-  const int64_t size = state.range(0);
+  const int64_t size = vexa::bench::Scaled<int64_t>(state.range(0), std::min<int64_t>(state.range(0), 16 << 20));
   vexa::TKorHexEditorEx editor;
   editor.Loaded();
   editor.resize(1280, 1024);
@@ -61,7 +62,7 @@ void BM_FullRepaint(benchmark::State& state) {
   state.counters["repaints_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(size > 4096 ? "1 GiB document" : "1 KiB document");
 }
-BENCHMARK(BM_FullRepaint)->Arg(1024)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_FullRepaint)->Arg(1024)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->MinTime(vexa::bench::Scaled(1.0, 0.01));
 
 }  // namespace
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const auto small = gSecondsPerRepaint.find(1024);
-  const auto large = gSecondsPerRepaint.find(int64_t(1) << 30);
+  const auto large = gSecondsPerRepaint.find(vexa::bench::Scaled<int64_t>(int64_t(1) << 30, 16 << 20));
   if (small != gSecondsPerRepaint.end() && large != gSecondsPerRepaint.end()) {
     std::printf("full repaint 1280 x 1024: 1 KiB %.3f ms (%.0f/s), 1 GiB %.3f ms (%.0f/s); "
                 "1 GiB / 1 KiB = %.2f (target close to 1)\n",

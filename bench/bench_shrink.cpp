@@ -73,6 +73,8 @@ void BM_ShrinkAndTrim(benchmark::State& state) {
       report({"one byte changed (record trimmed)", size - removal});
     }
     state.SetIterationTime(Seconds(t0, Clock::now()));
+    const int64_t expected = state.range(0) == 0 ? size : size - removal;
+    if (editor.DataSize() != expected || editor.ByteAt(0) != byte) Fail(state, "the edits did not arrive");
   }
   state.counters["worst_excess_MiB"] = InMiB(worstExcess);
 }
@@ -87,5 +89,5 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return Failed() ? 1 : 0;
 }
