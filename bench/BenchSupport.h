@@ -6,6 +6,7 @@
 // pauses; the tests run every benchmark that way (see bench/CMakeLists.txt) so that each keeps
 // working, while the figures come from full runs by hand.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -112,6 +113,18 @@ template <class T>
 T Median(std::vector<T> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? T() : v[v.size() / 2];
+}
+
+// The main of a benchmark program: Qt on its offscreen platform, then the benchmarks; exits
+// with 1 when one failed.
+inline int RunBenchmarks(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return Failed() ? 1 : 0;
 }
 
 }  // namespace vexa::bench

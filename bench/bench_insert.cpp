@@ -6,7 +6,6 @@
 //
 //   build/bench/bench_insert [--benchmark_filter=1024]       (files go to $TMPDIR or /tmp)
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -90,12 +89,4 @@ BENCHMARK(BM_InsertAfterLoad)->Arg(256)->Arg(1024)->ArgName("MiB")->UseManualTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

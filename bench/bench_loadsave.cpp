@@ -15,7 +15,6 @@
 //   build/bench/bench_loadsave [--benchmark_filter=1024]     (files go to $TMPDIR or /tmp)
 //   VEXA_BENCH_PAUSE=8 sets the pause of the cold state in seconds (default 5).
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -145,12 +144,4 @@ BENCHMARK(BM_LoadSave)->Arg(256)->Arg(1024)->ArgName("MiB")->UseManualTime()->It
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

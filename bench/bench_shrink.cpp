@@ -11,7 +11,6 @@
 //
 //   build/bench/bench_shrink
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -82,12 +81,4 @@ BENCHMARK(BM_ShrinkAndTrim)->Arg(0)->Arg(1)->ArgName("case")->UseManualTime()->I
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return Failed() ? 1 : 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
