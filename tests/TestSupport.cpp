@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <cstdio>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -80,11 +81,12 @@ ChildOutcome RunInChild(const std::function<QString()>& body) {
 }
 
 int64_t AddressSpaceInUse() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return -1;
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages > 0 ? int64_t(pages) * ::sysconf(_SC_PAGESIZE) : -1;
 }
 
 int RunWithMemoryLimit(int64_t limitBytes, const std::function<int()>& body) {

@@ -509,14 +509,6 @@ private:
   HGLOBAL FBlock;
 };
 
-// The address space this process uses now.
-int64_t AddressSpace() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t pages = 0;
-  statm >> pages;
-  return pages * sysconf(_SC_PAGESIZE);
-}
-
 TEST_F(ClipboardTest, PastingWhatDoesNotFitInMemoryChangesNothing) {
   constexpr size_t count = size_t(256) << 20;
   struct Case {
@@ -531,7 +523,7 @@ TEST_F(ClipboardTest, PastingWhatDoesNotFitInMemoryChangesNothing) {
     auto object = MakeComObject<TLargeBlockObject>(count);
     OfferObject(object);
     // The pasted block is there already; growing the document by as much cannot be had.
-    const int result = test::RunWithMemoryLimit(AddressSpace() + int64_t(count) / 2, [&] {
+    const int result = test::RunWithMemoryLimit(test::AddressSpaceInUse() + int64_t(count) / 2, [&] {
       try {
         E->PasteFromClipboard();
         return 1;
@@ -549,7 +541,7 @@ TEST_F(ClipboardTest, PastingWhatDoesNotFitInMemoryChangesNothing) {
 TEST_F(ClipboardTest, ABlockThatCannotBeFetchedRaisesOutOfMemory) {
   OfferObject(BlockObject({{KorHClipFormats().Private, PrivateBlock(QByteArray(64 << 20, 'x'))}}));
   Load("..");
-  const int result = test::RunWithMemoryLimit(AddressSpace() + (16 << 20), [&] {
+  const int result = test::RunWithMemoryLimit(test::AddressSpaceInUse() + (16 << 20), [&] {
     try {
       E->PasteFromClipboard();
       return 1;

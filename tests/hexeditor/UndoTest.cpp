@@ -584,13 +584,8 @@ TEST_F(UndoTest, StepWithoutMemoryChangesNothing) {
   const int64_t streamSize = storage.Size();
   const int32_t records = storage.RecordCount();
   // The undo needs the 64 MiB again for the data; the child may have half of that.
-  long pages = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  ASSERT_GT(pages, 0);
-  const int64_t inUse = int64_t(pages) * ::sysconf(_SC_PAGESIZE);
+  const int64_t inUse = test::AddressSpaceInUse();
+  ASSERT_GT(inUse, 0);
   const int result = test::RunWithMemoryLimit(inUse + size / 2, [&] {
     try {
       Editor->Undo();
