@@ -160,13 +160,13 @@ void TCustomKorHexEditor::InvalidateBookmarkColumn() {
 
 void TCustomKorHexEditor::DrawBookmarkGlyphs(int ARow, const QRect& ACell) {
   QPainter* painter = Canvas()->Painter();
-  if (!painter || FBytesPerRow <= 0) return;
+  if (!painter || BytesPerRow() <= 0) return;
   const int32_t rowIndex = ARow - 2;
   const int x = ACell.left() + kGlyphLeft;
   const int y = ACell.top() + (ACell.height() - kGlyphSize) / 2;
   for (int i = 0; i < BookmarkCount; ++i) {
     const TKorHBookmark& b = FBookmarks[i];
-    if (b.Position < 0 || b.Position / FBytesPerRow != rowIndex) continue;
+    if (b.Position < 0 || b.Position / BytesPerRow() != rowIndex) continue;
     const size_t image = size_t(i + (b.InCharField ? BookmarkCount : 0));
     if (image < FBookmarkImages.size()) painter->drawImage(x, y, FBookmarkImages[image]);
   }

@@ -62,7 +62,7 @@ void TCustomKorHexEditor::PlaceCaret(int X, int Y) {
   if (X != OffScreen || Y != OffScreen) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (cell.X >= FixedCols()) {
-      FCaretInCharField = cell.X > FHexColumnCount + 2;
+      FCaretInCharField = FLayout.IsCharCol(cell.X);
       if (FCaretInCharField != FActiveCharField) {
         FActiveCharField = FCaretInCharField;
         viewport()->update();

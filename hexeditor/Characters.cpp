@@ -7,7 +7,7 @@ namespace vexa {
 
 void TCustomKorHexEditor::SetTranslation(TKorHTranslationKind value) {
   if (value == FTranslation) return;
-  if (value != tkAsIs && FUnicodeChars) throw EKorHexEditor(msgTranslationInUnicode);
+  if (value != tkAsIs && UnicodeChars()) throw EKorHexEditor(msgTranslationInUnicode);
   FTranslation = value;
   viewport()->update();
 }

@@ -223,7 +223,7 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
   }
 
   if (data.size() > MaxDataSize) throw EKorHexEditor(Format(msgDocumentTooLarge, {MaxDataSize}));
-  const auto length = int32_t(data.size() / FBytesPerUnit * FBytesPerUnit);
+  const auto length = int32_t(data.size() / BytesPerUnit() * BytesPerUnit());
   if (data.isEmpty() || length < 1) {
     result = E_FAIL;
   } else if (result == S_OK) {
@@ -241,8 +241,8 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
 void TKorHexEditorEx::PasteData(const void* Bytes, int32_t Length, const QString& Description) {
   if (SelectionLength() == 0) {
     int32_t pos = CaretPosition();
-    if (pos % FBytesPerUnit != 0) {
-      pos = pos / FBytesPerUnit * FBytesPerUnit;
+    if (pos % BytesPerUnit() != 0) {
+      pos = pos / BytesPerUnit() * BytesPerUnit();
       MoveCaretToPos(pos, CaretInCharField());
     }
     if (FNoSizeChange) {

@@ -51,7 +51,7 @@ void TCustomKorHexEditor::ChangeUnicodeChar(uint16_t Old, uint16_t New, const QS
 // ---- deletion -------------------------------------------------------------------------------
 
 void TCustomKorHexEditor::DeleteAtCaret(bool Backwards, const QString& Description) {
-  const int32_t unit = FBytesPerUnit;
+  const int32_t unit = BytesPerUnit();
   const int32_t caretUnit = ClampedCaretPosition() / unit * unit;
   int32_t start = caretUnit;
   int32_t count = unit;
@@ -105,12 +105,12 @@ void TCustomKorHexEditor::DeleteSelection(const QString& Description) {
 
 void TCustomKorHexEditor::DeleteRange(int32_t Start, int32_t End, int32_t ACol, int32_t ARow) {
   FDataStorage->AddressOf(Start, End - Start);  // a range outside the data changes nothing
-  const bool inChar = Col() > FHexColumnCount + 2;
+  const bool inChar = FLayout.IsCharCol(Col());
   const int32_t size = DataSize();
   if (End <= size - 1) FDataStorage->MoveBytes(End, Start, size - End);
   FDataStorage->SetSize(int64_t(size) - (End - Start));
   if (DataSize() == 0) {
-    MoveColRow(inChar ? GetOtherFieldColNoChange(2) : 2, 2, true, true);
+    MoveColRow(inChar ? FLayout.FirstCharCol() : 2, 2, true, true);
   } else if (ACol >= 0 && GetPosAtCell(ACol, ARow) >= DataSize()) {
     MoveCaretToPos(InsertMode() ? DataSize() : DataSize() - 1, inChar);
   } else if (ACol >= 0) {

@@ -144,7 +144,7 @@ void TCustomKorHexEditor::KeyPageDown(TShiftState Shift) {
 }
 
 void TCustomKorHexEditor::KeyHome(TShiftState Shift) {
-  const int firstCol = CaretInCharField() ? GetOtherFieldColNoChange(2) : 2;
+  const int firstCol = CaretInCharField() ? FLayout.FirstCharCol() : 2;
   MoveColRow(firstCol, HasCtrl(Shift) ? 2 : Row(), true, true);
 }
 
@@ -181,11 +181,11 @@ int32_t TCustomKorHexEditor::ClampedToData(int32_t Pos) {
 void TCustomKorHexEditor::StepLeft() {
   const bool inChar = CaretInCharField();
   const int32_t pos = CaretPosition();
-  const int32_t step = (FSelecting || (FUnicodeChars && inChar)) ? FBytesPerUnit : 1;
+  const int32_t step = (FSelecting || (UnicodeChars() && inChar)) ? BytesPerUnit() : 1;
   if (inChar) {
     MoveCaretToPos(std::max(0, pos - step), true);
   } else if (FSelecting) {
-    MoveCaretToPos(std::max(0, pos - step) / FBytesPerUnit * FBytesPerUnit, false);
+    MoveCaretToPos(std::max(0, pos - step) / BytesPerUnit() * BytesPerUnit(), false);
   } else if ((Col() - 2) % 2 == 1) {
     MoveColRow(Col() - 1, Row(), true, true);
   } else if (pos > 0) {
@@ -198,11 +198,11 @@ void TCustomKorHexEditor::StepLeft() {
 void TCustomKorHexEditor::StepRight() {
   const bool inChar = CaretInCharField();
   const int32_t pos = CaretPosition();
-  const int32_t step = (FSelecting || (FUnicodeChars && inChar)) ? FBytesPerUnit : 1;
+  const int32_t step = (FSelecting || (UnicodeChars() && inChar)) ? BytesPerUnit() : 1;
   if (inChar) {
     MoveCaretToPos(ClampedToData(pos + step), true);
   } else if (FSelecting) {
-    MoveCaretToPos(ClampedToData((pos + step) / FBytesPerUnit * FBytesPerUnit), false);
+    MoveCaretToPos(ClampedToData((pos + step) / BytesPerUnit() * BytesPerUnit()), false);
   } else if ((Col() - 2) % 2 == 0 && pos != DataSize()) {
     MoveColRow(Col() + 1, Row(), true, true);
   } else if (pos + 1 < DataSize() || (pos + 1 == DataSize() && InsertMode())) {
@@ -247,7 +247,7 @@ void TCustomKorHexEditor::KeyPress(char& Key) {
   if (pos >= DataSize() && !InsertMode()) return;
   // The caret's column tells the field, also in an empty document, where the character
   // field's first cell is a valid place to type into.
-  if (Col() > FHexColumnCount + 2)
+  if (FLayout.IsCharCol(Col()))
     TypeCharacter(Key, pos);
   else
     TypeHexDigit(Key, pos);
@@ -267,20 +267,20 @@ void TCustomKorHexEditor::TypeHexDigit(char Key, int32_t Pos) {
   const bool hasSelection = SelectionLength() > 0;
   const uint8_t old = Pos < DataSize() ? ByteAt(Pos) : 0;
   // With SwapNibbles the first hex column of a byte shows (and types) the low nibble.
-  const int firstNibbleCol = 2 + 2 * (Pos % FBytesPerRow);
+  const int firstNibbleCol = 2 + 2 * (Pos % BytesPerRow());
   const bool highNibble = Col() - FSwapNibbles == firstNibbleCol || hasSelection;
   const uint8_t updated = highNibble ? uint8_t(value * 16 + (old & 0x0F)) : uint8_t(value + (old & 0xF0));
 
-  const bool unitStart = (Col() - 2) % (2 * FBytesPerUnit) == 0;
+  const bool unitStart = (Col() - 2) % (2 * BytesPerUnit()) == 0;
   if (InsertMode() && (unitStart || hasSelection)) {
-    std::vector<uint8_t> unit(FBytesPerUnit, 0);
+    std::vector<uint8_t> unit(BytesPerUnit(), 0);
     unit[0] = FSwapNibbles ? uint8_t(value) : uint8_t(value << 4);
     if (DataSize() == 0)
-      AppendBuffer(unit.data(), FBytesPerUnit, QString(), false);
+      AppendBuffer(unit.data(), BytesPerUnit(), QString(), false);
     else if (hasSelection)
-      ReplaceSelection(unit.data(), FBytesPerUnit, QString(), false);
+      ReplaceSelection(unit.data(), BytesPerUnit(), QString(), false);
     else
-      InsertBuffer(unit.data(), FBytesPerUnit, Pos, QString(), false);
+      InsertBuffer(unit.data(), BytesPerUnit(), Pos, QString(), false);
   } else {
     if (Pos >= DataSize()) return;
     ChangeByte(old, updated, QString(), Row(), Col(), Pos);
@@ -297,8 +297,8 @@ void TCustomKorHexEditor::TypeCharacter(char Key, int32_t Pos) {
     InvalidKey();
     return;
   }
-  std::vector<uint8_t> unit(FBytesPerUnit, 0);
-  if (FUnicodeChars) {
+  std::vector<uint8_t> unit(BytesPerUnit(), 0);
+  if (UnicodeChars()) {
     const auto wide = TypedCharToUnicodeBytes(typed, FUnicodeBigEndian, FMaskedChars);
     if (!wide) {
       InvalidKey();
@@ -317,15 +317,15 @@ void TCustomKorHexEditor::TypeCharacter(char Key, int32_t Pos) {
 
   if (InsertMode()) {
     if (SelectionLength() > 0)
-      ReplaceSelection(unit.data(), FBytesPerUnit, QString(), false);
+      ReplaceSelection(unit.data(), BytesPerUnit(), QString(), false);
     else if (Pos == size)
-      AppendBuffer(unit.data(), FBytesPerUnit, QString(), true);
-    else if (Pos % FBytesPerUnit == 0)
-      InsertBuffer(unit.data(), FBytesPerUnit, Pos, QString(), false);
+      AppendBuffer(unit.data(), BytesPerUnit(), QString(), true);
+    else if (Pos % BytesPerUnit() == 0)
+      InsertBuffer(unit.data(), BytesPerUnit(), Pos, QString(), false);
     else
       ChangeByte(oldByte, unit[0], QString(), Row(), Col(), Pos);
     FSelecting = false;
-  } else if (FUnicodeChars) {
+  } else if (UnicodeChars()) {
     ChangeUnicodeChar(oldWide, uint16_t(unit[0] | unit[1] << 8), QString(), Row(), Col(), Pos);
   } else {
     ChangeByte(oldByte, translated, QString(), Row(), Col(), Pos);

@@ -17,7 +17,7 @@ TCustomKorHexEditor::TCustomKorHexEditor(QWidget* parent)
   SetDefaultDrawing(false);
   SetDefaultColWidth(0);
   SetDefaultRowHeight(0);
-  SetColCount(3 * FBytesPerRow + 3);
+  SetColCount(FLayout.ColCount());
   SetRowCount(3);
   SetFixedCols(2);
   SetFixedRows(2);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hexeditor/Colors.h"
+#include "hexeditor/GridLayout.h"
 #include "hexeditor/KorHMemoryStream.h"
 #include "hexeditor/KorHexEditorError.h"
 #include "hexeditor/KorHexEditorTypes.h"
@@ -108,10 +109,13 @@ public:
   void InvalidateRows(int32_t FromPos, int32_t ToPos);
 
   // ---- geometry -----------------------------------------------------------------------------
+  // The grid's layout settings and formulas (GridLayout.h); the setters below change it.
+  const TKorHGridLayout& Layout() const { return FLayout; }
+  // The position of a data cell; also makes CaretInCharField follow the cell's field.
   int32_t GetPosAtCell(int ACol, int ARow);
   void GetCellAtPos(int32_t Pos, bool InCharField, int& ACol, int& ARow) const;
-  int GetOtherFieldCol(int ACol);             // also sets CaretInCharField from ACol
-  int GetOtherFieldColNoChange(int ACol) const;
+  // The column of the same byte in the other field.
+  int GetOtherFieldCol(int ACol) const { return FLayout.OtherFieldCol(ACol); }
   bool CaretInCharField();
   // The field as GetPosAtCell last computed it, without looking at the current cell again.
   bool CaretInCharFieldRaw() const { return FCaretInCharField; }
@@ -129,28 +133,28 @@ public:
 
   int CharWidth() const { return FCharWidth; }
   int CharHeight() const { return FCharHeight; }
-  int HexColumnCount() const { return FHexColumnCount; }
-  int LastHexCol() const { return FLastHexCol; }
-  int NibbleGroupWidth() const { return FNibbleGroupWidth; }
+  int HexColumnCount() const { return FLayout.HexColumnCount(); }
+  int LastHexCol() const { return FLayout.LastHexCol(); }
+  int NibbleGroupWidth() const { return FLayout.NibbleGroupWidth(); }
   int OffsetCharCount() const { return FOffsetRuler.OffsetCharCount(); }
 
-  int BytesPerRow() const { return FBytesPerRow; }
+  int BytesPerRow() const { return FLayout.BytesPerRow(); }
   void SetBytesPerRow(int value);
-  int BytesPerColumn() const { return FNibbleGroupWidth / 2; }
+  int BytesPerColumn() const { return FLayout.BytesPerColumn(); }
   void SetBytesPerColumn(int value);
-  int BytesPerUnit() const { return FBytesPerUnit; }
+  int BytesPerUnit() const { return FLayout.BytesPerUnit(); }
   void SetBytesPerUnit(int value);
-  int BytesPerBlock() const { return FBytesPerBlock; }
+  int BytesPerBlock() const { return FLayout.BytesPerBlock(); }
   void SetBytesPerBlock(int value);
-  bool SeparateBlocksInCharField() const { return FSeparateBlocksInCharField; }
+  bool SeparateBlocksInCharField() const { return FLayout.SeparateBlocksInCharField(); }
   void SetSeparateBlocksInCharField(bool value);
-  bool UnicodeChars() const { return FUnicodeChars; }
+  bool UnicodeChars() const { return FLayout.UnicodeChars(); }
   void SetUnicodeChars(bool value);
   bool UnicodeBigEndian() const { return FUnicodeBigEndian; }
   void SetUnicodeBigEndian(bool value);
   int GutterWidth() const { return FOffsetRuler.GutterWidth(); }
   void SetGutterWidth(int value);
-  bool ShowRuler() const { return FShowRuler; }
+  bool ShowRuler() const { return FLayout.ShowRuler(); }
   void SetShowRuler(bool value);
 
   // ---- offsets and ruler ------------------------------------------------------------------------
@@ -433,16 +437,8 @@ protected:
   int32_t FSelectionOrigin = -1;
   bool FSelecting = false;
 
-  int FBytesPerRow = 16;
-  int FHexColumnCount = 32;
-  int FLastHexCol = 33;
-  int FNibbleGroupWidth = 4;
-  int FBytesPerUnit = 1;
-  int FBytesPerBlock = -1;
-  bool FSeparateBlocksInCharField = true;
-  bool FUnicodeChars = false;
+  TKorHGridLayout FLayout;
   bool FUnicodeBigEndian = false;
-  bool FShowRuler = false;
   int FCharWidth = -1;
   int FCharHeight = 0;
   TKorHOffsetRuler FOffsetRuler;

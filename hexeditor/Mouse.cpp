@@ -29,10 +29,8 @@ bool IsDataCell(const TGridCoord& c) { return c.X >= 2 && c.Y >= 2; }
 bool TCustomKorHexEditor::DataPosAt(int X, int Y, int32_t& Pos) {
   const TGridCoord cell = MouseCoord(X, Y);
   // The gap between the fields holds no byte.
-  if (!IsDataCell(cell) || cell.X == FHexColumnCount + 2) return false;
-  const bool field = FCaretInCharField;
-  Pos = GetPosAtCell(cell.X, cell.Y);
-  FCaretInCharField = field;
+  if (!IsDataCell(cell) || cell.X == FLayout.SeparatorCol()) return false;
+  Pos = FLayout.PosAtCell(cell.X, cell.Y).Pos;
   return Pos < DataSize();
 }
 
@@ -42,7 +40,7 @@ TGridCoord TCustomKorHexEditor::AdjustMouseCell(int& X, int& Y) {
   const int half = FCharWidth / 2;
   const int lastCol = ColCount() - 1;
   QRect r = CellRect(cell.X, cell.Y);
-  if (X >= r.left() + half && cell.X != FLastHexCol && cell.X != lastCol) {
+  if (X >= r.left() + half && cell.X != FLayout.LastHexCol() && cell.X != lastCol) {
     // The right half of a cell: the boundary after it.
     ++cell.X;
     const QRect next = CellRect(cell.X, cell.Y);
@@ -59,9 +57,9 @@ TGridCoord TCustomKorHexEditor::AdjustMouseCell(int& X, int& Y) {
     if (!target.isEmpty()) X = target.left();
   };
   if (cell.X == lastCol && X - r.left() > half)
-    wrap(FHexColumnCount + 3);
-  else if (cell.X == FLastHexCol && X - r.left() > half)
-    wrap(2);
+    wrap(FLayout.FirstCharCol());
+  else if (cell.X == FLayout.LastHexCol() && X - r.left() > half)
+    wrap(TKorHGridLayout::FirstHexCol);
   return cell;
 }
 
@@ -180,10 +178,8 @@ void TCustomKorHexEditor::SelectUnitAtPointer() {
   const QPoint at = MousePos();
   int x = at.x(), y = at.y();
   const TGridCoord cell = AdjustMouseCell(x, y);
-  if (!IsDataCell(cell) || cell.X == FHexColumnCount + 2 || cell.Y >= RowCount()) return;
-  const bool field = FCaretInCharField;
-  const int32_t pos = GetPosAtCell(cell.X, cell.Y);
-  FCaretInCharField = field;
+  if (!IsDataCell(cell) || cell.X == FLayout.SeparatorCol() || cell.Y >= RowCount()) return;
+  const int32_t pos = FLayout.PosAtCell(cell.X, cell.Y).Pos;
   if (pos < 0 || pos >= DataSize()) return;
   SetSelection(pos, pos);
   FDoubleClicked = true;
@@ -211,7 +207,7 @@ bool TCustomKorHexEditor::ZoomByWheel(bool Down, TShiftState Shift) {
   if (!FZoomOnWheel) return false;
   if (Shift == ssCtrl) {
     // One byte per notch; in Unicode mode an odd row length raises the setter's message.
-    const int value = Down ? FBytesPerRow - 1 : FBytesPerRow + 1;
+    const int value = Down ? BytesPerRow() - 1 : BytesPerRow() + 1;
     if (value < 1 || value > 256) return false;
     SetBytesPerRow(value);
     viewport()->update();
@@ -256,11 +252,9 @@ int32_t TCustomKorHexEditor::MoveDropMarker(int X, int Y) {
                                     std::clamp(Y, 0, std::max(0, di.Vert.GridBoundary - 1)));
   const int col = std::max(2, raw.X);
   const int row = std::max(2, std::min(raw.Y, RowCount() - 1));
-  const bool field = FCaretInCharField;
-  int32_t pos = std::clamp(GetPosAtCell(col, row), 0, DataSize());
-  FCaretInCharField = field;
+  int32_t pos = std::clamp(FLayout.PosAtCell(col, row).Pos, 0, DataSize());
   if (IsSelected(pos)) pos = FSelectionStart;
-  pos = pos / FBytesPerUnit * FBytesPerUnit;
+  pos = pos / BytesPerUnit() * BytesPerUnit();
 
   // One line toward the edge the pointer is at.
   if (raw.Y != -1) {
@@ -289,11 +283,8 @@ void TCustomKorHexEditor::HideDropMarker() {
 
 int32_t TCustomKorHexEditor::DropPosition() const {
   if (!FDropMarkerVisible) return -1;
-  auto* self = const_cast<TCustomKorHexEditor*>(this);
-  const bool field = FCaretInCharField;
-  const int32_t pos = self->GetPosAtCell(FDropMarkerCell.X, FDropMarkerCell.Y);
-  self->FCaretInCharField = field;
-  return pos / FBytesPerUnit * FBytesPerUnit;
+  const int32_t pos = FLayout.PosAtCell(FDropMarkerCell.X, FDropMarkerCell.Y).Pos;
+  return pos / BytesPerUnit() * BytesPerUnit();
 }
 
 }  // namespace vexa

@@ -5,7 +5,7 @@
 namespace vexa {
 
 TKorHLayoutValues TCustomKorHexEditor::LayoutValues() const {
-  return TKorHLayoutValues{FBytesPerRow, FNibbleGroupWidth / 2, FBytesPerUnit, FUnicodeChars};
+  return FLayout.Values();
 }
 
 TKorHOffsetTextRequest TCustomKorHexEditor::OffsetTextRequest() {
@@ -18,7 +18,7 @@ QString TCustomKorHexEditor::FormatOffset(uint32_t Position) {
 }
 
 void TCustomKorHexEditor::UpdateOffsetColumn() {
-  const int width = FOffsetRuler.UpdateOffsetColumn(RowCount(), FBytesPerRow, FCharWidth, OffsetTextRequest());
+  const int width = FOffsetRuler.UpdateOffsetColumn(RowCount(), BytesPerRow(), FCharWidth, OffsetTextRequest());
   SetColWidths(0, width);
 }
 
@@ -43,7 +43,7 @@ void TCustomKorHexEditor::SetRulerBytesPerUnit(int value) {
 
 void TCustomKorHexEditor::SetRulerNumberBase(int value) {
   if (value < 0 || value > 255) value = 16;
-  if (FOffsetRuler.SetRulerNumberBase(static_cast<uint8_t>(value), LayoutValues()) && FShowRuler) viewport()->update();
+  if (FOffsetRuler.SetRulerNumberBase(static_cast<uint8_t>(value), LayoutValues()) && ShowRuler()) viewport()->update();
 }
 
 }  // namespace vexa

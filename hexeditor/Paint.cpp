@@ -181,7 +181,7 @@ void TCustomKorHexEditor::Paint() {
   const bool focused = Focused();
   const int32_t dataSize = DataSize();
   const int lastCol = ColCount() - 1;
-  const int sepCol = FHexColumnCount + 2;
+  const int sepCol = FLayout.SeparatorCol();
   const int cw = FCharWidth;
   const int curCol = Col();
   const int curRow = Row();
@@ -191,7 +191,7 @@ void TCustomKorHexEditor::Paint() {
   const uint8_t* data = dataSize > 0 ? FDataStorage->RawPointer(0) : nullptr;
   const bool selectionShown = FSelectionAnchor >= 0 && !(FHideSelection && !focused);
   const bool graySelection = FGraySelectionIfNotFocused && !focused;
-  const int unitChars = FUnicodeChars ? 2 : 1;
+  const int unitChars = UnicodeChars() ? 2 : 1;
 
   canvas.Font().Assign(*FFont);
   const QFont font = FFont->ToQFont();
@@ -233,7 +233,7 @@ void TCustomKorHexEditor::Paint() {
   const QRect fixedArea(0, 0, di.Horz.FixedBoundary, clientH);
 
   // Ruler: corner cells, then one label per scrolled column.
-  if (FShowRuler && RowHeights(0) > 0 && region.top() < RowHeights(0)) {
+  if (ShowRuler() && RowHeights(0) > 0 && region.top() < RowHeights(0)) {
     const int h = RowHeights(0);
     TColor unused;
     FPaintText.clear();
@@ -269,7 +269,7 @@ void TCustomKorHexEditor::Paint() {
   // Data rows: the offset cell, then the data cells.
   const QRect dataArea(di.Horz.FixedBoundary, di.Vert.FixedBoundary, clientW - di.Horz.FixedBoundary,
                        clientH - di.Vert.FixedBoundary);
-  const int otherCurCol = GetOtherFieldColNoChange(curCol);
+  const int otherCurCol = GetOtherFieldCol(curCol);
   const int rowCount = RowCount();
   for (int r = TopRow(), y = di.Vert.FixedBoundary; r < rowCount && y < clientH && y <= region.bottom(); ++r) {
     const int h = RowHeights(r);
@@ -278,7 +278,7 @@ void TCustomKorHexEditor::Paint() {
     y += h;
     if (y <= region.top()) continue;
     const int bottom = top + h;  // one past the row's last pixel
-    const int64_t rowStart = int64_t(r - 2) * FBytesPerRow;
+    const int64_t rowStart = int64_t(r - 2) * BytesPerRow();
 
     // Offset column and the gap after it.
     if (gutterW > 0 && region.left() < di.Horz.FixedBoundary) {
@@ -316,19 +316,19 @@ void TCustomKorHexEditor::Paint() {
       const bool hexCell = c < sepCol;
       const int64_t pos = hexCell ? rowStart + (c - 2) / 2 : rowStart + int64_t(c - sepCol - 1) * unitChars;
       const bool active = hexCell ? !FActiveCharField : FActiveCharField;
-      const bool plainEnd = c == FLastHexCol || c == lastCol;
+      const bool plainEnd = FLayout.IsFieldEndCol(c);
       TColor brush = active && !plainEnd ? colors.ActiveFieldBackground() : colors.Background();
 
       TColor fg;
       TColor bg;
       const bool changed =
-          IsByteChanged(int32_t(pos)) || (!hexCell && FUnicodeChars && IsByteChanged(int32_t(pos + 1)));
+          IsByteChanged(int32_t(pos)) || (!hexCell && UnicodeChars() && IsByteChanged(int32_t(pos + 1)));
       if (changed) {
         fg = colors.ChangedText();
         bg = colors.ChangedBackground();
       } else {
         bg = active ? colors.ActiveFieldBackground() : colors.Background();
-        fg = hexCell ? (((c - 2) / FNibbleGroupWidth) % 2 == 0 ? colors.OddColumn() : colors.EvenColumn())
+        fg = hexCell ? (FLayout.IsOddGroupCol(c) ? colors.OddColumn() : colors.EvenColumn())
                      : fontColor;
       }
 
@@ -342,7 +342,7 @@ void TCustomKorHexEditor::Paint() {
           FPaintText[0] = QLatin1Char(digits[high ? b >> 4 : b & 0x0F]);
         } else {
           FPaintText.resize(1);
-          FPaintText[0] = QChar(FUnicodeChars ? UnicodeCharAt(p) : AnsiToWideChar(ByteToDisplayChar(data[p])));
+          FPaintText[0] = QChar(UnicodeChars() ? UnicodeCharAt(p) : AnsiToWideChar(ByteToDisplayChar(data[p])));
         }
 
         if (selectionShown && IsSelected(p)) {
@@ -375,7 +375,7 @@ void TCustomKorHexEditor::Paint() {
       QRect frame;
       TColor frameColor = colors.CursorFrame();
       if (focused && r == curRow) {
-        const int digitsPerChar = FUnicodeChars ? 4 : 2;
+        const int digitsPerChar = UnicodeChars() ? 4 : 2;
         if (hexCell && otherCurCol == c - (digitsPerChar - 1) && curCol > sepCol) {
           int left = pc.Left;
           for (int k = 1; k < digitsPerChar; ++k) left -= ColWidths(c - k);
@@ -428,7 +428,7 @@ void TCustomKorHexEditor::Paint() {
       cells.VLine(gutterW - 1, rulerH, clientH, colors.Grid());
     }
   }
-  if (FShowRuler) {
+  if (ShowRuler()) {
     const int x0 = std::max(0, gutterW - 1);
     if (FDrawGutter3D) {
       cells.HLine(x0, clientW, rulerH - 1, clBtnShadow);

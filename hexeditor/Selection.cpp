@@ -23,8 +23,8 @@ void TCustomKorHexEditor::SetSelectionFields(int32_t Anchor, int32_t Start, int3
 
 void TCustomKorHexEditor::InvalidateRows(int32_t FromPos, int32_t ToPos) {
   if (FromPos > ToPos) std::swap(FromPos, ToPos);
-  const int first = FromPos / FBytesPerRow + 2;
-  const int last = ToPos / FBytesPerRow + 2;
+  const int first = FromPos / BytesPerRow() + 2;
+  const int last = ToPos / BytesPerRow() + 2;
   const int top = TopRow();
   const int bottom = top + VisibleRowCount() + 1;
   for (int r = std::max(first, top); r <= std::min(last, bottom); ++r) InvalidateRow(r);
@@ -34,8 +34,8 @@ void TCustomKorHexEditor::SetSelection(int32_t Anchor, int32_t Other) {
   // Both ends cover whole units: the lower rounded down, the upper up to the unit's end.
   int32_t& lo = Anchor <= Other ? Anchor : Other;
   int32_t& hi = Anchor <= Other ? Other : Anchor;
-  lo = lo / FBytesPerUnit * FBytesPerUnit;
-  hi = hi / FBytesPerUnit * FBytesPerUnit + FBytesPerUnit - 1;
+  lo = lo / BytesPerUnit() * BytesPerUnit();
+  hi = hi / BytesPerUnit() * BytesPerUnit() + BytesPerUnit() - 1;
   if (hi > DataSize() - 1) hi = DataSize() - 1;
 
   const int32_t oldStart = FSelectionStart;
@@ -63,11 +63,11 @@ void TCustomKorHexEditor::ResetSelection(bool Repaint) {
 
 int32_t TCustomKorHexEditor::SelStart() const {
   if (FSelectionAnchor >= 0) return FSelectionAnchor;
-  return const_cast<TCustomKorHexEditor*>(this)->CaretPosition();
+  return FLayout.PosAtCell(Col(), Row()).Pos;
 }
 
 int32_t TCustomKorHexEditor::SelEnd() const {
-  if (FSelectionAnchor < 0) return const_cast<TCustomKorHexEditor*>(this)->CaretPosition();
+  if (FSelectionAnchor < 0) return FLayout.PosAtCell(Col(), Row()).Pos;
   return FSelectionAnchor == FSelectionEnd ? FSelectionStart : FSelectionEnd;
 }
 

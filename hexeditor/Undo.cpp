@@ -89,11 +89,11 @@ TKorHUndoViewState TCustomKorHexEditor::CaptureUndoState() {
     if (c != Col()) state.Flags |= rfSecondNibble;
   }
   if (FInsertMode) state.Flags |= rfInsertMode;
-  if (FUnicodeChars) state.Flags |= rfUnicode;
+  if (UnicodeChars()) state.Flags |= rfUnicode;
   if (FUnicodeBigEndian) state.Flags |= rfUnicodeBigEndian;
   if (FModified) state.Flags |= rfModified;
   state.Translation = static_cast<uint8_t>(FTranslation);
-  state.BytesPerUnit = FBytesPerUnit;
+  state.BytesPerUnit = BytesPerUnit();
   state.SelectionStart = FSelectionStart;
   state.SelectionEnd = FSelectionEnd;
   state.SelectionAnchor = FSelectionAnchor;
@@ -108,15 +108,15 @@ TKorHUndoViewState TCustomKorHexEditor::CaptureUndoState() {
 // take now is skipped (Unicode mode after the row or column length became odd, a unit that
 // does not fit the mode), and the caret is kept on the data.
 void TCustomKorHexEditor::RestoreUndoState(uint32_t Flags, int32_t CaretPos, uint8_t TranslationOrd, int32_t Unit) {
-  const bool unicodeFits = FBytesPerRow % 2 == 0 && FNibbleGroupWidth / 2 % 2 == 0 && DataSize() % 2 == 0;
+  const bool unicodeFits = BytesPerRow() % 2 == 0 && BytesPerColumn() % 2 == 0 && DataSize() % 2 == 0;
   if (!(Flags & rfUnicode) || unicodeFits) SetUnicodeChars(Flags & rfUnicode);
   SetUnicodeBigEndian(Flags & rfUnicodeBigEndian);
   const auto translation = static_cast<TKorHTranslationKind>(std::clamp<int>(TranslationOrd, tkAsIs, tkCustom));
-  if (FUnicodeChars)
+  if (UnicodeChars())
     FTranslation = translation;
   else
     SetTranslation(translation);
-  const bool unitFits = FUnicodeChars ? Unit == 2 : (Unit == 1 || Unit == 2 || Unit == 4 || Unit == 8);
+  const bool unitFits = UnicodeChars() ? Unit == 2 : (Unit == 1 || Unit == 2 || Unit == 4 || Unit == 8);
   if (unitFits) SetBytesPerUnit(Unit);
   SetInsertMode(Flags & rfInsertMode);
 

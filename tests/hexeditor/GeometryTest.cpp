@@ -87,11 +87,11 @@ TEST_F(GeometryTest, CellsAndPositionsMapBothWays) {
     }
   }
   Editor->SetUnicodeChars(false);
-  EXPECT_EQ(Editor->GetOtherFieldColNoChange(5), 36);  // low digit of byte 1 -> its character
-  EXPECT_EQ(Editor->GetOtherFieldColNoChange(36), 4);  // character of byte 1 -> its high digit
+  EXPECT_EQ(Editor->GetOtherFieldCol(5), 36);  // low digit of byte 1 -> its character
+  EXPECT_EQ(Editor->GetOtherFieldCol(36), 4);  // character of byte 1 -> its high digit
   Editor->SetUnicodeChars(true);
-  EXPECT_EQ(Editor->GetOtherFieldColNoChange(7), 36);  // digits of bytes 0..3 hold unit 1 from col 6
-  EXPECT_EQ(Editor->GetOtherFieldColNoChange(36), 6);
+  EXPECT_EQ(Editor->GetOtherFieldCol(7), 36);  // digits of bytes 0..3 hold unit 1 from col 6
+  EXPECT_EQ(Editor->GetOtherFieldCol(36), 6);
 }
 
 TEST_F(GeometryTest, CaretMovesBetweenTheFields) {

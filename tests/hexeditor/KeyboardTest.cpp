@@ -199,7 +199,7 @@ TEST_F(KeyboardTest, OnKeyPressMayChangeOrSwallowTheCharacter) {
 TEST_F(KeyboardTest, OverwriteIntoAnEmptyDocumentDoesNothing) {
   ASSERT_EQ(E->DataSize(), 0);
   Type("7A");
-  E->MoveColRow(E->GetOtherFieldColNoChange(2), 2, true, true);
+  E->MoveColRow(E->GetOtherFieldCol(2), 2, true, true);
   Type("A");
   EXPECT_EQ(E->DataSize(), 0);
   EXPECT_FALSE(E->Modified());
@@ -248,7 +248,7 @@ TEST_F(KeyboardTest, InsertModeAppendsIntoAnEmptyDocumentAndAtTheEnd) {
 
 TEST_F(KeyboardTest, InsertModeTypesIntoTheCharacterFieldOfAnEmptyDocument) {
   E->SetInsertMode(true);
-  E->MoveColRow(E->GetOtherFieldColNoChange(2), 2, true, true);
+  E->MoveColRow(E->GetOtherFieldCol(2), 2, true, true);
   Type("Hi");
   EXPECT_EQ(Data(), QByteArray("Hi"));
   EXPECT_EQ(InvalidKeys, 0);
@@ -462,7 +462,7 @@ TEST_F(KeyboardTest, DeletingTheLastByteLeavesAnEmptyDocument) {
   E->MoveCaretToPos(0, true);
   Key(Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(E->DataSize(), 0);
-  EXPECT_EQ(Cell(), std::make_pair(E->GetOtherFieldColNoChange(2), 2)) << "first character cell";
+  EXPECT_EQ(Cell(), std::make_pair(E->GetOtherFieldCol(2), 2)) << "first character cell";
 }
 
 // ---- locks --------------------------------------------------------------------------------
