@@ -160,12 +160,13 @@ TKorHDataObject::TKorHDataObject(TStream* stream, int64_t start, int32_t count, 
                                  bool hexText, bool swapNibbles)
     : FHexText(hexText), FSwapNibbles(swapNibbles) {
   if (!stream || count <= 0) return;
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(count)]);
-  if (!bytes) throw EOutOfMemory(msgOutOfMemory);
+  // A memory stream's block, filled as a load fills the document: in the page size that the
+  // system delivers faster at the moment.
+  auto bytes = std::make_unique<TMemoryStream>();
   const int64_t position = stream->Position();
   try {
     stream->SetPosition(start);
-    stream->ReadBuffer(bytes.get(), count);
+    bytes->CopyFrom(*stream, count);
   } catch (...) {
     stream->SetPosition(position);
     throw;
@@ -181,7 +182,7 @@ TKorHDataObject::~TKorHDataObject() = default;
 size_t TKorHDataObject::BlockSize(uint16_t format) const {
   const TKorHClipFormatIds& ids = KorHClipFormats();
   if (format == ids.Private) return PrivateBlockSize(FCount);
-  if (format == CF_TEXT) return TextBlockSize(FBytes.get(), FCount, FHexText);
+  if (format == CF_TEXT) return TextBlockSize(Bytes(), FCount, FHexText);
   if (format == ids.FileGroupDescriptor) return FileGroupDescriptorSize;
   if (format == ids.FileContents) return size_t(FCount);
   return 0;
@@ -190,13 +191,13 @@ size_t TKorHDataObject::BlockSize(uint16_t format) const {
 void TKorHDataObject::RenderBlock(uint16_t format, uint8_t* dest) const {
   const TKorHClipFormatIds& ids = KorHClipFormats();
   if (format == ids.Private) {
-    WritePrivateBlock(FBytes.get(), FCount, dest);
+    WritePrivateBlock(Bytes(), FCount, dest);
   } else if (format == CF_TEXT) {
-    WriteTextBlock(FBytes.get(), FCount, FHexText, FSwapNibbles, dest);
+    WriteTextBlock(Bytes(), FCount, FHexText, FSwapNibbles, dest);
   } else if (format == ids.FileGroupDescriptor) {
     WriteFileGroupDescriptor(FVirtualName, FCount, CurrentFileTime(), dest);
   } else if (format == ids.FileContents) {
-    if (FCount > 0) std::memcpy(dest, FBytes.get(), size_t(FCount));
+    if (FCount > 0) std::memcpy(dest, Bytes(), size_t(FCount));
   }
 }
 

@@ -114,7 +114,7 @@ public:
   HRESULT DUnadvise(uint32_t connection) override;
   HRESULT EnumDAdvise(ComPtr<IEnumSTATDATA>& result) override;
 
-  const uint8_t* Bytes() const { return FBytes.get(); }
+  const uint8_t* Bytes() const { return FBytes ? FBytes->Memory() : nullptr; }
   int32_t Count() const { return FCount; }
   const QString& VirtualName() const { return FVirtualName; }
   bool PerformedEffectSet() const { return FPerformedEffectSet; }
@@ -128,7 +128,7 @@ public:
 private:
   void RenderBlock(uint16_t format, uint8_t* dest) const;
 
-  std::unique_ptr<uint8_t[]> FBytes;
+  std::unique_ptr<TMemoryStream> FBytes;
   int32_t FCount = 0;
   QString FVirtualName;
   bool FPerformedEffectSet = false;

@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace vexa {
 
 // ---- Status codes --------------------------------------------------------------------------
@@ -54,6 +56,7 @@ struct TGlobalMemoryBlock {
   uint8_t* Data = nullptr;
   size_t Size = 0;
   int Locks = 0;
+  size_t MappedLength = 0;  // a mapping of its own (large blocks), else a heap block
 };
 
 namespace {
@@ -71,14 +74,41 @@ TGlobalBlockTable& GlobalBlocks() {
 
 }  // namespace
 
+namespace {
+
+// Blocks from this size on get a mapping of their own in huge pages where the system offers
+// them: a clipboard block is filled right after it is made, and touching a fresh block then
+// costs a fraction of the page faults.
+constexpr size_t kMappedBlockSize = size_t(4) << 20;
+
+void FreeData(uint8_t* data, size_t mappedLength) {
+  if (mappedLength > 0)
+    ::munmap(data, mappedLength);
+  else
+    std::free(data);
+}
+
+}  // namespace
+
 HGLOBAL GlobalAlloc(uint32_t /*flags*/, size_t size) {
   // One byte more than asked, so that an empty block still has an address to lock.
   if (size == SIZE_MAX) return nullptr;
-  auto* data = static_cast<uint8_t*>(std::calloc(size + 1, 1));
-  if (!data) return nullptr;
-  auto* block = new (std::nothrow) TGlobalMemoryBlock{data, size, 0};
+  uint8_t* data = nullptr;
+  size_t mappedLength = 0;
+  if (size >= kMappedBlockSize) {
+    // A fresh anonymous mapping is zero-filled.
+    mappedLength = size + 1;
+    void* map = ::mmap(nullptr, mappedLength, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    ::madvise(map, mappedLength, MADV_HUGEPAGE);
+    data = static_cast<uint8_t*>(map);
+  } else {
+    data = static_cast<uint8_t*>(std::calloc(size + 1, 1));
+    if (!data) return nullptr;
+  }
+  auto* block = new (std::nothrow) TGlobalMemoryBlock{data, size, 0, mappedLength};
   if (!block) {
-    std::free(data);
+    FreeData(data, mappedLength);
     return nullptr;
   }
   TGlobalBlockTable& table = GlobalBlocks();
@@ -86,7 +116,7 @@ HGLOBAL GlobalAlloc(uint32_t /*flags*/, size_t size) {
     std::lock_guard guard(table.Lock);
     table.Live.insert(block);
   } catch (...) {
-    std::free(data);
+    FreeData(data, mappedLength);
     delete block;
     return nullptr;
   }
@@ -128,7 +158,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
     std::lock_guard guard(table.Lock);
     if (!table.Live.erase(handle)) return handle;
   }
-  std::free(handle->Data);
+  FreeData(handle->Data, handle->MappedLength);
   delete handle;
   return nullptr;
 }

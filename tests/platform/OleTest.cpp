@@ -168,6 +168,19 @@ TEST(OleGlobalMemory, BlocksAreZeroFilledSizedLockedAndFreedOnce) {
   EXPECT_EQ(GlobalLock(nullptr), nullptr);
   EXPECT_EQ(GlobalSize(nullptr), 0u);
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
+
+  // Large blocks live in mappings of their own, with the same guarantees.
+  constexpr size_t large = (size_t(8) << 20) + 3;
+  HGLOBAL big = GlobalAlloc(GHND, large);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(GlobalSize(big), large);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(big));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(size_t(std::count(bytes, bytes + large + 1, 0)), large + 1) << "zero-filled, one byte beyond";
+  bytes[large - 1] = 7;
+  GlobalUnlock(big);
+  EXPECT_EQ(GlobalFree(big), nullptr);
+  EXPECT_EQ(GlobalFree(big), big);
 }
 
 TEST(OleGlobalMemory, EmptyBlocksCopiesAndImpossibleSizes) {
