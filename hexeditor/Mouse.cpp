@@ -244,12 +244,9 @@ bool TCustomKorHexEditor::DoMouseWheelUp(TShiftState Shift, QPoint MousePos) {
 // ---- drop marker --------------------------------------------------------------------------------
 
 int32_t TCustomKorHexEditor::MoveDropMarker(int X, int Y) {
-  // A point beyond the drawn cells (below a short document, right of the last column) counts
-  // as the nearest cell, so that the marker goes to the end rather than to the start.
-  TGridDrawInfo di;
-  CalcDrawInfo(di);
-  const TGridCoord raw = MouseCoord(std::clamp(X, 0, std::max(0, di.Horz.GridBoundary - 1)),
-                                    std::clamp(Y, 0, std::max(0, di.Vert.GridBoundary - 1)));
+  // A point on no cell (below a short document, right of the last column) counts as the
+  // first data cell; one on the fixed area as the first data cell of its row or column.
+  const TGridCoord raw = MouseCoord(X, Y);
   const int col = std::max(2, raw.X);
   const int row = std::max(2, std::min(raw.Y, RowCount() - 1));
   int32_t pos = std::clamp(FLayout.PosAtCell(col, row).Pos, 0, DataSize());

@@ -475,12 +475,18 @@ TEST_F(MouseTest, DropMarkerStandsOnTheUnitUnderThePoint) {
   EXPECT_EQ(E->DropPosition(), -1);
 }
 
-TEST_F(MouseTest, DropMarkerBelowAShortDocumentGoesToItsLastRow) {
+TEST_F(MouseTest, DropMarkerOnNoCellStandsOnTheFirstByte) {
   Load(40);
+  E->ResetSelection(false);
   const QPoint below(Hex(6).x(), E->CellRect(2, 4).bottom() + 30);
   ASSERT_LT(below.y(), View()->height());
-  EXPECT_EQ(E->MoveDropMarker(below.x(), below.y()), 32 + 6);
-  EXPECT_EQ(E->MoveDropMarker(View()->width() - 1, below.y()), 40) << "right of everything: the end";
+  ASSERT_EQ(E->MouseCoord(below.x(), below.y()), (TGridCoord{-1, -1}));
+  EXPECT_EQ(E->MoveDropMarker(below.x(), below.y()), 0);
+  EXPECT_EQ(E->DropPosition(), 0);
+  ASSERT_EQ(E->MouseCoord(View()->width() - 1, Hex(20).y()).X, -1);
+  EXPECT_EQ(E->MoveDropMarker(View()->width() - 1, Hex(20).y()), 0) << "right of every column";
+  // On the offset column: the row's first byte.
+  EXPECT_EQ(E->MoveDropMarker(E->CellRect(0, 3).center().x(), Hex(20).y()), 16);
 }
 
 // ---- selection setters ----------------------------------------------------------------------
