@@ -269,7 +269,7 @@ public:
   void SetZoomOnWheel(bool value) { FZoomOnWheel = value; }
   // Dragging the selection with the mouse starts an OLE drag of it.
   bool OleDragDrop() const { return FOleDragDrop; }
-  void SetOleDragDrop(bool value) { FOleDragDrop = value; }
+  virtual void SetOleDragDrop(bool value) { FOleDragDrop = value; }
   // Shows the drop marker on the unit under a client point (the selection's lower end when
   // the point lies on the selection), scrolls a line toward an edge, and returns the position.
   int32_t MoveDropMarker(int X, int Y);
@@ -490,8 +490,8 @@ protected:
   bool ZoomByWheel(bool Down, TShiftState Shift);
   // Double click: selects the unit under the pointer (the extended control calls it).
   void SelectUnitAtPointer();
-  // Runs an OLE drag of the selection once the pointer left the press by the drag threshold.
-  // OLE dragging is not built yet: nothing happens.
+  // Runs an OLE drag of the selection once the pointer left the press by the drag threshold
+  // (the extended control's; the base control drags nothing).
   virtual void StartOleDrag() {}
 
   bool FPendingClick = false;

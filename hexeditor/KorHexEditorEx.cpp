@@ -2,17 +2,22 @@
 
 #include <QFileInfo>
 #include <QFrame>
+#include <QTemporaryDir>
 #include <cerrno>
 
+#include "hexeditor/DragDrop.h"
 #include "hexeditor/Messages.h"
 #include "platform/FileSaver.h"
 
 namespace vexa {
 
-TKorHexEditorEx::TKorHexEditorEx(QWidget* parent) : TCustomKorHexEditor(parent) {}
+TKorHexEditorEx::TKorHexEditorEx(QWidget* parent)
+    : TCustomKorHexEditor(parent), FDropTarget(new TKorHDropTarget(this)) {}
 
 TKorHexEditorEx::~TKorHexEditorEx() {
   Guarded([this] { ReleaseClipboardData(FFlushClipboardAtShutDown); });
+  Guarded([this] { DestroyWnd(); });
+  FDropTarget->Destroy();
 }
 
 void TKorHexEditorEx::Save() {

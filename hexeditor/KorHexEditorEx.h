@@ -1,18 +1,24 @@
 #pragma once
 // TKorHexEditorEx: the extended control. Publishes the settings for the stored layout and
 // adds saving with a backup of the previous file, the print settings, and copy, cut and paste
-// through the clipboard (Clipboard.cpp) with the import that drops share.
+// through the clipboard (Clipboard.cpp) with the import that drops share, and drag and drop
+// of bytes (DragDrop.cpp).
 
 #include <QByteArray>
 
 #include <array>
+#include <memory>
 
 #include "hexeditor/DataObject.h"
 #include "hexeditor/KorHexEditor.h"
 #include "hexeditor/PrintOptions.h"
 #include "platform/Ole.h"
 
+class QTemporaryDir;
+
 namespace vexa {
+
+class TKorHDropTarget;
 
 class TKorHexEditorEx : public TCustomKorHexEditor {
   Q_OBJECT
@@ -155,6 +161,25 @@ public:
   IDataObject* ClipboardDataObject() const { return FClipboardDataObject.Get(); }
   // ---- end of clipboard ----
 
+  // ---- drag and drop (DragDrop.cpp) ----
+  // On: the control's window takes drops, and dragging the selection starts a drag of it.
+  // Set while a stored layout is read, it takes effect when the window is made (or when the
+  // layout has been read, for a window made before).
+  void SetOleDragDrop(bool value) override;
+  void Loaded() override;
+  // The effect the keys of a drag over the control ask for: from this control a move, or a
+  // copy with Ctrl or in the read-only view; from elsewhere a copy, or a move with Shift
+  // (a link for a file list). The effects the drag allows are not consulted. Answers S_OK.
+  HRESULT ComputeDropEffect(uint32_t KeyState, DROPEFFECT& Effect);
+  TKorHDropTarget* DropTarget() const { return FDropTarget; }
+  // A drag this control started is running / ended in a move inside this control.
+  bool DraggingFromSelf() const { return FDraggingFromSelf; }
+  bool DroppedOntoSelf() const { return FDroppedOntoSelf; }
+  // The private folder, made at the first drag, where a dragged selection becomes a file when
+  // a file manager asks for one; it goes with the control. Empty when it cannot be made.
+  QString DragExportFolder();
+  // ---- end of drag and drop ----
+
 protected:
   // ---- clipboard (Clipboard.cpp) ----
   // GetData with the entry the object itself lists for Format; E_FAIL when it lists none.
@@ -186,6 +211,18 @@ protected:
   // A double click selects the unit under the pointer, then fires OnDblClick (MouseEx.cpp).
   void DblClick() override;
 
+  // ---- drag and drop (DragDrop.cpp) ----
+  // The window is made: it is registered as a drop target while OleDragDrop is on. A stored
+  // layout that was read meanwhile takes effect too.
+  void CreateWnd() override;
+  // The window goes: its registration ends.
+  void DestroyWnd();
+  // Drags the selection: a snapshot of it goes out as a copy, or a move unless the view is
+  // read-only. A move inside the control becomes one "Data moved" undo step; a move to
+  // elsewhere deletes the selection (which the size lock refuses with its message).
+  void StartOleDrag() override;
+  // ---- end of drag and drop ----
+
 private:
   bool FCreateBackup = true;
   QString FBackupExtension = QStringLiteral(".bak");
@@ -214,6 +251,11 @@ private:
   // The data object this control last placed on the clipboard.
   ComPtr<IDataObject> FClipboardDataObject;
   // ---- end of clipboard fields ----
+
+  // ---- drag and drop fields ----
+  TKorHDropTarget* FDropTarget = nullptr;
+  std::unique_ptr<QTemporaryDir> FDragExportFolder;
+  // ---- end of drag and drop fields ----
 };
 
 }  // namespace vexa

@@ -30,6 +30,7 @@ inline const QString msgOutOfMemory = QStringLiteral("Out of memory");
 inline const QString msgCutToClipboard = QStringLiteral("Cut to clipboard");
 inline const QString msgPasteFromClipboard = QStringLiteral("Paste from clipboard");
 inline const QString msgDataDropped = QStringLiteral("Data dropped");
+inline const QString msgDataMoved = QStringLiteral("Data moved");
 
 // The format selection dialog: its captions and the names of the standard formats 1 to 16.
 inline const QString msgSelectDataFormat = QStringLiteral("Select data format");
