@@ -23,7 +23,7 @@ TDragDropHost::TDragDropHost(QWidget* parent) : QWidget(parent) {
     layout->addWidget(editor, 1, i);
     UpdateCaption(i);
   }
-  resize(1200, 420);
+  resize(1320, 440);
 }
 
 void TDragDropHost::Open(int index, const QString& fileName) {
