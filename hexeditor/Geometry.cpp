@@ -199,19 +199,27 @@ void TCustomKorHexEditor::SetBytesPerRow(int value) {
   if (!FLayout.SetBytesPerRow(value)) return;
   FOffsetRuler.FollowBytesPerRow(value);
   const int32_t anchor = FSelectionAnchor, start = FSelectionStart, end = FSelectionEnd;
-  const bool inChar = DataSize() > 0 && before.IsCharCol(Col());
-  const bool lowDigit = !inChar && DataSize() > 0 && !before.IsHighDigitCol(Col());
-  int32_t pos = before.PosAtCell(Col(), Row()).Pos;
+  const TKorHCaretPlace place = CaretPlace(before);
   FCaretInCharField = before.IsCharCol(Col());
   UpdateRulerTexts();
   UpdateGridSize();
-  if (pos >= DataSize()) pos = DataSize() - 1;
-  int c, r;
-  GetCellAtPos(pos, inChar, c, r);
-  if (lowDigit) ++c;
-  MoveColRow(c, r, true, true);
+  MoveCaretToPlace(place);
   if (anchor >= 0) SetSelectionFields(anchor, start, end);
   viewport()->update();
+}
+
+TCustomKorHexEditor::TKorHCaretPlace TCustomKorHexEditor::CaretPlace(const TKorHGridLayout& Layout) const {
+  const bool inChar = DataSize() > 0 && Layout.IsCharCol(Col());
+  const bool lowDigit = !inChar && DataSize() > 0 && !Layout.IsHighDigitCol(Col());
+  return {Layout.PosAtCell(Col(), Row()).Pos, inChar, lowDigit};
+}
+
+void TCustomKorHexEditor::MoveCaretToPlace(const TKorHCaretPlace& Place) {
+  const int32_t pos = Place.Pos >= DataSize() ? DataSize() - 1 : Place.Pos;
+  int c, r;
+  GetCellAtPos(pos, Place.InChar, c, r);
+  if (Place.LowDigit) ++c;
+  MoveColRow(c, r, true, true);
 }
 
 void TCustomKorHexEditor::SetBytesPerColumn(int value) {
@@ -250,12 +258,19 @@ void TCustomKorHexEditor::SetShowRuler(bool value) {
 }
 
 void TCustomKorHexEditor::SetUnicodeChars(bool value) {
+  const TKorHGridLayout before = FLayout;
   if (!FLayout.SetUnicodeChars(value, DataSize())) return;
   if (value) UnicodeModeSwitchingOn();
+  // The character field changes its column count: the caret keeps its byte (the unit that
+  // holds it), as a row length change does, instead of a column that may lie past the data.
+  const TKorHCaretPlace place = CaretPlace(before);
   SetColCount(FLayout.ColCount());
   SetBytesPerUnit(value ? 2 : 1);
   UpdateGridSize();
   UpdateRulerTexts();
+  const int32_t anchor = FSelectionAnchor, start = FSelectionStart, end = FSelectionEnd;
+  MoveCaretToPlace(place);
+  if (anchor >= 0) SetSelectionFields(anchor, start, end);
   viewport()->update();
 }
 

@@ -124,6 +124,17 @@ public:
   int32_t ClampedCaretPosition();
   int32_t Seek(int32_t Offset, int Origin);
   void MoveCaretToPos(int32_t Pos, bool InCharField);
+  // The caret's byte, field and digit, kept across a change of the grid's shape: moving to
+  // the place again puts the caret on the same digit of the same byte (the last byte when
+  // it lies past the data).
+  struct TKorHCaretPlace {
+    int32_t Pos;
+    bool InChar;
+    bool LowDigit;
+  };
+  // Where the caret stands in Layout (the layout before a change).
+  TKorHCaretPlace CaretPlace(const TKorHGridLayout& Layout) const;
+  void MoveCaretToPlace(const TKorHCaretPlace& Place);
   void UpdateGridSize();
   void UpdateColumnWidths();
   // Column 0's width from the offset text of the last row (or GutterWidth).

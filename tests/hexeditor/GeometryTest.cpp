@@ -237,6 +237,31 @@ TEST_F(GeometryTest, BytesPerRowChangeKeepsTheCaretOnItsDigit) {
   EXPECT_EQ(Editor->RowCount(), 18);
 }
 
+// The character field halves its columns in Unicode mode: the caret keeps its byte (the unit
+// holding it) rather than a column that may lie past the data.
+TEST_F(GeometryTest, UnicodeSwitchKeepsTheCaretOnItsByte) {
+  Load(8);
+  Editor->SetReadOnlyView(false);
+  Editor->SetBytesPerRow(14);
+  Editor->MoveCaretToPos(7, true);
+  Editor->SetSelection(2, 5);
+  Editor->SetUnicodeChars(true);
+  EXPECT_EQ(Editor->CaretPosition(), 6) << "the unit of byte 7";
+  EXPECT_TRUE(Editor->CaretInCharField());
+  EXPECT_EQ(Editor->SelectionStart(), 2);
+  EXPECT_EQ(Editor->SelectionEnd(), 5);
+  QTest::keyClick(Editor.get(), Qt::Key_Z);  // typing there works
+  EXPECT_EQ(Editor->ByteAt(6), 'z');
+  Editor->SetUnicodeChars(false);
+  EXPECT_EQ(Editor->CaretPosition(), 6);
+
+  Editor->MoveCaretToPos(5, false);
+  QTest::keyClick(Editor.get(), Qt::Key_Right);  // the low digit of byte 5
+  Editor->SetUnicodeChars(true);
+  EXPECT_EQ(Editor->CaretPosition(), 5);
+  EXPECT_EQ(Editor->Col(), 2 + 2 * 5 + 1);
+}
+
 TEST_F(GeometryTest, OffsetColumnWidthFollowsTheFormatAndTheHandler) {
   Load(1'000'000);
   const int w = Editor->CharWidth();
