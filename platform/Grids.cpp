@@ -1051,6 +1051,7 @@ void TCustomGrid::paintEvent(QPaintEvent* e) {
   painter.setClipRect(e->rect());
   PaintCaret(CaretOwner() == viewport() ? viewport() : this, painter);
   FUpdateRect = QRect();
+  FKeyRepeat.WorkDone(TKeyRepeatGate::Now());
 }
 
 // ---- messages ----
@@ -1059,6 +1060,7 @@ bool TCustomGrid::event(QEvent* e) {
   if (e->type() == TMessageEvent::EventType()) {
     auto* me = static_cast<TMessageEvent*>(e);
     Guarded([&] { WndProc(me->Message); });
+    FKeyRepeat.WorkDone(TKeyRepeatGate::Now());
     return true;
   }
   return QAbstractScrollArea::event(e);
@@ -1111,10 +1113,14 @@ void TCustomGrid::Resize() {}
 void TCustomGrid::keyPressEvent(QKeyEvent* e) {
   NoteKey(*e, true);
   e->accept();
+  // A repeat of a held key that came in while the grid was still busy with the previous press
+  // is dropped, so that work never piles up behind a held key.
+  if (!FKeyRepeat.Admit(e->isAutoRepeat(), static_cast<uint32_t>(e->timestamp()), TKeyRepeatGate::Now())) return;
   uint16_t key = KeyEventToVirtualKey(*e);
   TShiftState shift = ShiftStateOf(gModifiers);
   if (key != 0) Guarded([&] { KeyDown(key, shift); });
   Guarded([&] { DeliverKeyPress(e); });
+  FKeyRepeat.WorkDone(TKeyRepeatGate::Now());
 }
 
 void TCustomGrid::DeliverKeyPress(QKeyEvent* e) {

@@ -23,6 +23,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/KeyRepeat.h"
+
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 
@@ -458,6 +460,7 @@ private:
   QPoint FMousePos;
   QTimer FAutoScrollTimer;
   int FWheelAccumulator = 0;
+  TKeyRepeatGate FKeyRepeat;
   int FWheelAccumulatorX = 0;
   bool FUpdatingScrollBars = false;
   QSize FLastViewportSize;

@@ -604,6 +604,40 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CyrillicZhe", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0416)), 0, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GridTest, RepeatsOfAHeldKeyThatArriveWhileAPressIsHandledAreDropped) {
+  Layout(10, 100, 30, 12, 1, 1);
+  // Presses as the window system delivers them: queued, stamped in milliseconds.
+  auto post = [this](Qt::Key key, const char* text, bool repeat, ulong stamp) {
+    auto* e = new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text), repeat);
+    e->setTimestamp(stamp);
+    QCoreApplication::postEvent(G, e);
+  };
+  auto deliver = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  // While the first press is handled, the held key repeats (stamped when the press came, so
+  // made while it was handled) and another key is pressed, which then repeats as well.
+  bool posted = false;
+  G->OnKeyPress = [&](QObject*, char& key) {
+    if (key != 'a' || posted) return;
+    posted = true;
+    post(Qt::Key_A, "a", true, 1000);
+    post(Qt::Key_A, "a", true, 1000);
+    post(Qt::Key_B, "b", false, 1000);
+    post(Qt::Key_B, "b", true, 1000);
+  };
+  post(Qt::Key_A, "a", false, 1000);
+  deliver();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(G->Chars.data()), int(G->Chars.size())), "ab");
+  // A repeat made after the work was done is handled; so is one without a stamp.
+  post(Qt::Key_B, "b", true, 1000 + 60000);
+  post(Qt::Key_A, "a", true, 0);
+  deliver();
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(G->Chars.data()), int(G->Chars.size())), "abba");
+  ASSERT_EQ(G->Keys.size(), 4u) << "a dropped press reaches neither KeyDown nor KeyPress";
+  EXPECT_EQ(G->Keys[2].first, 'B');
+}
+
 TEST_F(GridTest, ShiftStateIsKnownWhileTheKeyIsHeld) {
   Layout(10, 100, 30, 12, 1, 1);
   QTest::keyPress(G, Qt::Key_Shift);
