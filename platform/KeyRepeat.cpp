@@ -2,19 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace vexa {
 
 bool TKeyRepeatGate::Admit(bool AutoRepeat, uint32_t Stamp, double NowMs) {
-  if (AutoRepeat && Stamp != 0 && FValid) {
-    // How long after the handled press this one was made, against how long the work took.
-    const auto madeAfter = static_cast<int32_t>(Stamp - FStamp);
-    if (double(madeAfter) < FBusyUntil - FStart) return false;
-  }
-  FValid = Stamp != 0;
-  FStamp = Stamp;
-  FStart = FBusyUntil = NowMs;
-  return true;
+  if (Stamp == 0) return true;
+  // The delay from the stamp to now, plus the unknown offset between the two clocks; the
+  // difference is taken modulo 2^32, as the stamps wrap.
+  const double whole = std::floor(NowMs);
+  const double delay = double(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)) - Stamp)) +
+                       (NowMs - whole);
+  if (!FPlaced || delay < FLeastDelay) FLeastDelay = delay;
+  FPlaced = true;
+  const double made = NowMs - (delay - FLeastDelay);
+  return !(AutoRepeat && made < FBusyUntil);
 }
 
 void TKeyRepeatGate::WorkDone(double NowMs) { FBusyUntil = std::max(FBusyUntil, NowMs); }

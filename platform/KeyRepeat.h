@@ -6,13 +6,16 @@
 // front of a gigabyte moves the whole tail), the repeats queue up and the program goes on
 // typing long after the key was released. TKeyRepeatGate drops a repeated press that arrived
 // while the grid was still busy with the press it handled before (the press itself, and the
-// repaints and messages that followed it); the next repeat that arrives after the work is done
-// is handled again. Presses that are not repeats are never dropped.
+// repaints and messages that followed it), or with any other work; the next repeat that
+// arrives after the work is done is handled again. Presses that are not repeats are never
+// dropped.
 //
 // "Arrived while busy" is told by the press's time stamp from the window system (milliseconds,
-// wrapping at 2^32): the busy time is measured on the steady clock from the start of the
-// handled press and laid onto that press's stamp. Presses without a stamp (0) cannot be placed
-// and are always handled.
+// wrapping at 2^32), whose clock may differ from ours by a constant: the least delay between a
+// stamp and its delivery seen so far is taken as that constant (a delivery without waiting), so
+// each press's stamp gives the moment it was made on our steady clock. A repeat made before the
+// grid's latest work ended is dropped. Presses without a stamp (0) cannot be placed and are
+// always handled.
 
 #include <cstdint>
 
@@ -29,10 +32,9 @@ public:
   static double Now();
 
 private:
-  bool FValid = false;      // a stamped press was handled
-  uint32_t FStamp = 0;      // its stamp
-  double FStart = 0;        // when its handling began
-  double FBusyUntil = 0;    // when the work since then last ended
+  bool FPlaced = false;    // a stamped press was seen
+  double FLeastDelay = 0;  // the least delay from stamp to delivery seen, clock offset included
+  double FBusyUntil = 0;   // when the grid's latest work ended
 };
 
 }  // namespace vexa

@@ -30,7 +30,7 @@ struct Case {
 
 }  // namespace
 
-TEST(KeyRepeatGate, DropsRepeatsThatArriveWhileThePreviousPressIsWorkedOn) {
+TEST(KeyRepeatGate, DropsRepeatsMadeWhileTheGridIsBusy) {
   const Case cases[] = {
       {"repeats made during a 130 ms press are dropped, the next one is handled",
        {Press(1000, 5000), Work(5130), Repeat(1033, 5130, false), Repeat(1100, 5131, false), Repeat(1133, 5140, true),
@@ -47,6 +47,12 @@ TEST(KeyRepeatGate, DropsRepeatsThatArriveWhileThePreviousPressIsWorkedOn) {
         Work(5400), Repeat(0, 5401, true)}},
       {"stamps wrap at 2^32",
        {Press(0xFFFFFFF0u, 5000), Work(5130), Repeat(0x10, 5131, false), Repeat(0xA0, 5200, true)}},
+      {"repeats queued behind other long work are dropped",
+       {Press(1000, 5000), Work(5001), Work(7000), Repeat(1660, 7000, false), Repeat(2990, 7001, false),
+        Repeat(3001, 7002, true)}},
+      {"a press held up by other work is placed by the quickest delivery seen before",
+       {Press(500, 4500), Work(4501), Work(7000), Press(1000, 7000), Work(7130), Repeat(1660, 7130, false),
+        Repeat(3131, 7131, true)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
