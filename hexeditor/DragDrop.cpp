@@ -44,43 +44,34 @@ void TKorHDropTarget::Destroy() {
   Release();
 }
 
-void TKorHDropTarget::MoveMarker(POINTL Point) {
-  const QPoint client = FEditor->viewport()->mapFromGlobal(QPoint(Point.x, Point.y));
-  FEditor->MoveDropMarker(client.x(), client.y());
-}
-
 HRESULT TKorHDropTarget::DragEnter(IDataObject* DataObject, uint32_t KeyState, POINTL Point, DROPEFFECT& Effect) {
-  if (!FEditor) {
-    Effect = DROPEFFECT_NONE;
-    return E_UNEXPECTED;
-  }
+  HRESULT accepted = E_UNEXPECTED;
   try {
-    if (FEditor->CanAcceptData(DataObject, TKorHexEditorEx::chDrop, Effect) == S_FALSE) {
-      Effect = DROPEFFECT_NONE;
-      return S_FALSE;
-    }
-    FEditor->ComputeDropEffect(KeyState, Effect);
-    MoveMarker(Point);
+    if (FEditor) accepted = FEditor->CanAcceptData(DataObject, TKorHexEditorEx::chDrop, Effect);
   } catch (...) {
-    Effect = DROPEFFECT_NONE;
-    return E_UNEXPECTED;
+    accepted = E_UNEXPECTED;
   }
-  return S_OK;
+  if (accepted != S_OK) {
+    Effect = DROPEFFECT_NONE;
+    return accepted;
+  }
+  return DragOver(KeyState, Point, Effect);
 }
 
 HRESULT TKorHDropTarget::DragOver(uint32_t KeyState, POINTL Point, DROPEFFECT& Effect) {
-  if (!FEditor) {
-    Effect = DROPEFFECT_NONE;
-    return E_UNEXPECTED;
-  }
+  HRESULT result = E_UNEXPECTED;
   try {
-    FEditor->ComputeDropEffect(KeyState, Effect);
-    MoveMarker(Point);
+    if (FEditor) {
+      FEditor->ComputeDropEffect(KeyState, Effect);
+      const QPoint client = FEditor->viewport()->mapFromGlobal(QPoint(Point.x, Point.y));
+      FEditor->MoveDropMarker(client.x(), client.y());
+      result = S_OK;
+    }
   } catch (...) {
-    Effect = DROPEFFECT_NONE;
-    return E_UNEXPECTED;
+    result = E_UNEXPECTED;
   }
-  return S_OK;
+  if (result != S_OK) Effect = DROPEFFECT_NONE;
+  return result;
 }
 
 HRESULT TKorHDropTarget::DragLeave() {

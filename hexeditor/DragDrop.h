@@ -40,9 +40,6 @@ public:
   HRESULT Drop(IDataObject* DataObject, uint32_t KeyState, POINTL Point, DROPEFFECT& Effect) override;
 
 private:
-  // Moves the drop marker to a screen point.
-  void MoveMarker(POINTL Point);
-
   TKorHexEditorEx* FEditor;
   QPointer<QWidget> FRegisteredWindow;
   bool FRegistered = false;

@@ -84,11 +84,7 @@ protected:
     E->LoadFromFile(Dir.filePath("d.bin"));
     E->SetReadOnlyView(false);
   }
-  QByteArray Data() {
-    QByteArray out(E->DataSize(), '\0');
-    if (!out.isEmpty()) E->ReadBuffer(out.data(), 0, out.size());
-    return out;
-  }
+  QByteArray Data() { return test::DocumentBytes(*E); }
   QWidget* View() const { return E->viewport(); }
   // The middle of a byte's high hex digit.
   QPoint Hex(int32_t pos) const {

@@ -43,6 +43,13 @@ inline void BuildEditorWindow(TKorHexEditorEx* editor, std::unique_ptr<QWidget>&
   }
 }
 
+// Every byte of the editor's document.
+inline QByteArray DocumentBytes(TCustomKorHexEditor& editor) {
+  QByteArray bytes(editor.DataSize(), '\0');
+  if (!bytes.isEmpty()) editor.ReadBuffer(bytes.data(), 0, int32_t(bytes.size()));
+  return bytes;
+}
+
 class EditorTest : public ::testing::Test {
 protected:
   void SetUp() override {

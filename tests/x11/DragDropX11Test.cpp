@@ -15,6 +15,7 @@
 #include "X11Support.h"
 #include "app/VexaHEXEditorUnit.h"
 #include "examples/dragdrop_host/DragDropHost.h"
+#include "hexeditor/EditorFixture.h"
 #include "hexeditor/FormatSelDialog.h"
 #include "hexeditor/KorHexEditorEx.h"
 
@@ -111,7 +112,7 @@ protected:
     Host = std::make_unique<TDragDropHost>();
     Host->Fill(0, QStringLiteral("left.bin"), test::Pattern(256));
     Host->Fill(1, QStringLiteral("right.bin"), QByteArray(64, 'r'));
-    Host->setGeometry(0, 0, 1320, 440);
+    Host->setGeometry(0, 0, 1280, 440);
     Host->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Host.get()));
     QTest::qWait(100);
@@ -125,11 +126,7 @@ protected:
 
   TKorHexEditorEx* Left() const { return Host->Editor(0); }
   TKorHexEditorEx* Right() const { return Host->Editor(1); }
-  static QByteArray Data(TKorHexEditorEx* e) {
-    QByteArray out(e->DataSize(), '\0');
-    if (!out.isEmpty()) e->ReadBuffer(out.data(), 0, out.size());
-    return out;
-  }
+  static QByteArray Data(TKorHexEditorEx* e) { return test::DocumentBytes(*e); }
   // The screen point in the middle of a byte's high hex digit.
   static QPoint Screen(TKorHexEditorEx* e, int32_t pos) {
     int c, r;
