@@ -333,8 +333,12 @@ void TCustomKorHexEditor::ReplaceRaw(const void* Buffer, int32_t Pos, int32_t Ol
 }
 
 void TCustomKorHexEditor::KeepCaretOnData() {
-  const int32_t last = InsertMode() ? DataSize() : DataSize() - 1;
-  if (DataSize() > 0 && CaretPosition() > last) MoveCaretToPos(last, CaretInCharField());
+  if (DataSize() > 0 && CaretPosition() > ClampedToData(CaretPosition()))
+    MoveCaretOnData(CaretPosition(), CaretInCharField());
+}
+
+void TCustomKorHexEditor::MoveCaretOnData(int32_t Pos, bool InCharField) {
+  MoveCaretToPos(std::max(0, ClampedToData(Pos)), InCharField);
 }
 
 void TCustomKorHexEditor::InsertBuffer(const void* Buffer, int32_t Count, int32_t Pos, const QString& Description,
@@ -390,7 +394,9 @@ void TCustomKorHexEditor::ReplaceSelection(const void* Buffer, int32_t Count, co
     MoveCaretToPos(start + Count - 1, CaretInCharField());
     SetSelection(start, start + Count - 1);
   } else if (MoveCaret) {
-    MoveCaretToPos(start, CaretInCharField());  // replaced by nothing: where the bytes were
+    // Replaced by nothing: where the bytes were, or on the new last byte when they ended the
+    // data in overwrite mode.
+    MoveCaretOnData(start, CaretInCharField());
   }
   KeepCaretOnData();
   viewport()->update();
@@ -402,7 +408,10 @@ int32_t TCustomKorHexEditor::ReplaceRange(const void* Buffer, int32_t Pos, int32
   // Absolute values as given, computed wide: -2^31 has no 32-bit absolute value.
   const int64_t pos = std::abs(int64_t(Pos));
   const int64_t oldCount = std::abs(int64_t(OldCount));
-  if (pos + oldCount - 1 < 0 || pos + oldCount - 1 > DataSize() || NewCount < 0) throw EKorHexEditor(msgDataBounds);
+  // The range lies in the data; a position past its end is refused even for nothing replaced
+  // there (cutting the count to the data would make it negative).
+  if (pos + oldCount - 1 < 0 || pos + oldCount - 1 > DataSize() || pos > DataSize() || NewCount < 0)
+    throw EKorHexEditor(msgDataBounds);
   Pos = static_cast<int32_t>(pos);
   OldCount = static_cast<int32_t>(oldCount);
   if (OldCount > DataSize() - Pos) {
@@ -425,7 +434,7 @@ int32_t TCustomKorHexEditor::ReplaceRange(const void* Buffer, int32_t Pos, int32
     WriteBuffer(Buffer, Pos, NewCount);
   }
   TruncateChangedBytes(Pos);
-  if (MoveCaret) MoveCaretToPos(Pos, CaretInCharField());
+  if (MoveCaret) MoveCaretOnData(Pos, CaretInCharField());
   KeepCaretOnData();
   viewport()->update();
   Changed();

@@ -383,6 +383,10 @@ protected:
   void TruncateChangedBytes(int32_t Length);
   // Moves a caret left behind the data onto the last byte (the append point in insert mode).
   void KeepCaretOnData();
+  // Moves the caret to Pos after a change, or to the last place it can stand when the change
+  // left Pos behind the data (whose row may be gone): never raises for a position past the
+  // end, so a recorded change cannot fail in its last step.
+  void MoveCaretOnData(int32_t Pos, bool InCharField);
   // Refuses a change that would grow the document by Delta bytes past MaxDataSize.
   void CheckGrowth(int64_t Delta);
   // Makes room in the buffer for Delta more bytes before a change is recorded: a change that

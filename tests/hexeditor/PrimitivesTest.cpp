@@ -162,6 +162,74 @@ TEST_F(PrimitivesTest, CaretStaysOnTheDataWhenAReplacementShrinksIt) {
   }
 }
 
+// Replacements that end at the end of the data, where the row of the old caret position can
+// be gone afterwards: each completes whole (one step, the caret on the data, undone by one
+// undo) in both modes, and one that cannot be made changes nothing.
+TEST_F(PrimitivesTest, ReplacementsAtTheEndCompleteWholeWithTheCaretOnTheData) {
+  struct Case {
+    const char* name;
+    QByteArray data;
+    std::function<void()> replace;
+    QByteArray after;
+  } cases[] = {
+      {"last byte replaced by nothing", "ab",
+       [&] {
+         Editor->SetSelection(1, 1);
+         Editor->ReplaceSelection("", 0, "Replace", true);
+       },
+       "a"},
+      {"last byte replaced by nothing, caret kept", "ab",
+       [&] {
+         Editor->SetSelection(1, 1);
+         Editor->ReplaceSelection("", 0, "Replace", false);
+       },
+       "a"},
+      {"everything replaced by nothing", "abc",
+       [&] {
+         Editor->SetSelection(0, 2);
+         Editor->ReplaceSelection("", 0, "Replace", true);
+       },
+       ""},
+      {"tail range by fewer bytes", "abcd", [&] { Editor->ReplaceRange("X", 2, 2, 1, "Replace", true); }, "abX"},
+      {"tail range by nothing", "abcd", [&] { Editor->ReplaceRange("", 2, 2, 0, "Replace", true); }, "ab"},
+      {"nothing at the end by nothing", "abcd", [&] { Editor->ReplaceRange("", 4, 0, 0, "Replace", true); }, "abcd"},
+  };
+  for (const bool insertMode : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + (insertMode ? ", insert mode" : ", overwrite mode");
+      Load(c.data);
+      Editor->SetReadOnlyView(false);
+      Editor->SetBytesPerRow(1);
+      Editor->SetInsertMode(insertMode);
+      Editor->MoveCaretToPos(Editor->DataSize() - 1, false);
+      EXPECT_EQ(MessageOf([&] { c.replace(); }), "no exception") << name;
+      EXPECT_EQ(Data(), c.after) << name;
+      EXPECT_EQ(Editor->UndoStorage().RecordCount(), 1) << name;
+      const int32_t last = insertMode ? Editor->DataSize() : std::max(0, Editor->DataSize() - 1);
+      EXPECT_GE(Editor->CaretPosition(), 0) << name;
+      EXPECT_LE(Editor->CaretPosition(), last) << name;
+      EXPECT_LT(Editor->Row(), Editor->RowCount()) << name;
+      EXPECT_LT(Editor->SelectionEnd(), Editor->DataSize()) << name;
+      Editor->Undo();
+      EXPECT_EQ(Data(), c.data) << name;
+    }
+  }
+  // A position past the end is outside the data even when nothing is replaced there, also
+  // with the recording suspended (which used to write the bytes behind a gap).
+  for (const bool suspended : {false, true}) {
+    Load("abcd");
+    if (suspended) Editor->SuspendUndo();
+    EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("XY", 5, 0, 2, "Replace", true); }), msgDataBounds)
+        << suspended;
+    EXPECT_EQ(MessageOf<EKorHexEditor>([&] { Editor->ReplaceRange("", 5, 0, 0, "Replace", true); }), msgDataBounds)
+        << suspended;
+    if (suspended) Editor->ResumeUndo();
+    EXPECT_EQ(Data(), "abcd") << suspended;
+    EXPECT_FALSE(Editor->Modified()) << suspended;
+    EXPECT_EQ(Editor->UndoStorage().RecordCount(), 0) << suspended;
+  }
+}
+
 TEST_F(PrimitivesTest, LoadingAnEmptyFileEndsTheSelection) {
   Load("abcdefgh");
   Editor->SetSelection(0, 4);
