@@ -260,8 +260,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
           }
           case 14: {
             name = "ReplaceRange";
-            const int32_t pos = in.Range(0, size);
+            const int32_t pos = in.Range(0, size + 1);  // one past the end is refused
             const int32_t askedOld = in.Range(0, 8);
+            if (pos > size) {
+              e->ReplaceRange(bytes.constData(), pos, askedOld, int32_t(bytes.size()), {}, moveCaret);
+              FUZZ_CHECK(false, "ReplaceRange accepted position %d of %d bytes", pos, size);
+            }
             int32_t oldCount = askedOld, newCount = int32_t(bytes.size());
             if (oldCount > size - pos) {
               if (newCount == oldCount) newCount = size - pos;
@@ -288,8 +292,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
           }
         }
       }
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
       raised = true;
+      FUZZ_CHECK(!error.Message().isEmpty(), "%s raised an exception without a message", name);
+      fuzz::LastShownException() = error.Message();
     }
     QCoreApplication::sendPostedEvents();
     const QByteArray after = Data(e);
