@@ -158,9 +158,8 @@ void TCustomKorHexEditor::InvalidateBookmarkColumn() {
   if (gutterW > 0) viewport()->update(QRect(0, 0, gutterW, viewport()->height()));
 }
 
-void TCustomKorHexEditor::DrawBookmarkGlyphs(int ARow, const QRect& ACell) {
-  QPainter* painter = Canvas()->Painter();
-  if (!painter || BytesPerRow() <= 0) return;
+void TCustomKorHexEditor::DrawBookmarkGlyphs(QPainter& Painter, int ARow, const QRect& ACell) const {
+  if (BytesPerRow() <= 0) return;
   const int32_t rowIndex = ARow - 2;
   const int x = ACell.left() + kGlyphLeft;
   const int y = ACell.top() + (ACell.height() - kGlyphSize) / 2;
@@ -168,7 +167,7 @@ void TCustomKorHexEditor::DrawBookmarkGlyphs(int ARow, const QRect& ACell) {
     const TKorHBookmark& b = FBookmarks[i];
     if (b.Position < 0 || b.Position / BytesPerRow() != rowIndex) continue;
     const size_t image = size_t(i + (b.InCharField ? BookmarkCount : 0));
-    if (image < FBookmarkImages.size()) painter->drawImage(x, y, FBookmarkImages[image]);
+    if (image < FBookmarkImages.size()) Painter.drawImage(x, y, FBookmarkImages[image]);
   }
 }
 

@@ -33,7 +33,7 @@ uint8_t TCustomKorHexEditor::TypedCharToByte(uint8_t ch) const {
   return vexa::TypedCharToByte(ch, FTranslation, FMaskedChars);
 }
 
-char16_t TCustomKorHexEditor::UnicodeCharAt(int32_t Pos) {
+char16_t TCustomKorHexEditor::UnicodeCharAt(int32_t Pos) const {
   const int32_t available = DataSize() - Pos;
   if (Pos < 0 || available < 1) return FMaskChar;
   return UnicodeDisplayChar(FDataStorage->RawPointer(Pos), available, FUnicodeBigEndian, FMaskChar, FMaskedChars);

@@ -61,14 +61,8 @@ bool TKorHGridLayout::SetInsertModeRow(bool Value) { return Store(FInsertModeRow
 // ---- mapping --------------------------------------------------------------------------------------
 
 TKorHCellPos TKorHGridLayout::PosAtCell(int ACol, int ARow) const {
-  const bool inChar = IsCharCol(ACol);
-  int64_t pos;
-  if (inChar)
-    pos = int64_t(ACol - FirstCharCol()) * BytesPerChar();
-  else
-    pos = (ACol - FirstHexCol) / 2;
-  pos += RowStart(ARow);
-  return {static_cast<int32_t>(std::clamp<int64_t>(pos, 0, INT32_MAX)), inChar};
+  const int64_t pos = RowStart(ARow) + ByteInRow(ACol);
+  return {static_cast<int32_t>(std::clamp<int64_t>(pos, 0, INT32_MAX)), IsCharCol(ACol)};
 }
 
 TKorHCell TKorHGridLayout::CellAtPos(int32_t Pos, bool InCharField) const {

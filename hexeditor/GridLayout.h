@@ -102,6 +102,10 @@ public:
   TKorHCell CellAtPos(int32_t Pos, bool InCharField) const;
   // The column of the same byte in the other field.
   int OtherFieldCol(int ACol) const;
+  // The index in its row of the first byte a data column shows.
+  int64_t ByteInRow(int ACol) const {
+    return IsCharCol(ACol) ? int64_t(ACol - FirstCharCol()) * BytesPerChar() : (ACol - FirstHexCol) / 2;
+  }
   int RowOfPos(int32_t Pos) const { return Pos / FBytesPerRow + FirstDataRow; }
   int64_t RowStart(int ARow) const { return int64_t(ARow - FirstDataRow) * FBytesPerRow; }
   // Rows for a document of DataSize bytes: 3 when empty, else the fixed rows plus one per

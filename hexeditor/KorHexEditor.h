@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "hexeditor/CellPainter.h"
 #include "hexeditor/Colors.h"
 #include "hexeditor/GridLayout.h"
 #include "hexeditor/KorHMemoryStream.h"
@@ -33,6 +34,8 @@ namespace vexa {
 
 class TCustomKorHexEditor : public TCustomGrid, public IStoredComponent {
   Q_OBJECT
+  // Paint.cpp: draws the control through a const view of it.
+  friend class TKorHEditorPainter;
 
 public:
   explicit TCustomKorHexEditor(QWidget* parent = nullptr);
@@ -201,7 +204,7 @@ public:
   uint8_t ByteToDisplayChar(uint8_t b) const;
   uint8_t TypedCharToByte(uint8_t ch) const;
   // The 16-bit character of the Unicode character cell at Pos.
-  char16_t UnicodeCharAt(int32_t Pos);
+  char16_t UnicodeCharAt(int32_t Pos) const;
   void DefineProperties(TFiler& filer) override;
 
   TFont* Font() const { return FFont; }
@@ -243,7 +246,7 @@ public:
   void Paint() override;
   // Draws the bookmark glyphs of a data row into its offset cell (ACell, viewport
   // coordinates), after the offset text (Bookmarks.cpp).
-  virtual void DrawBookmarkGlyphs(int ARow, const QRect& ACell);
+  virtual void DrawBookmarkGlyphs(QPainter& Painter, int ARow, const QRect& ACell) const;
   // ---- end of rendering ----
 
   // ---- keyboard editing (Keyboard.cpp, Editing.cpp) -----------------------------------------
@@ -554,14 +557,8 @@ protected:
   QImage FCaretGlyph;
   bool FDropMarkerVisible = false;
   TGridCoord FDropMarkerCell{-1, -1};
-  // Paint's per-column layout of the visible scrolled columns, kept to avoid reallocating.
-  struct TPaintColumn {
-    int Col;
-    int Left;
-    int Width;
-  };
-  std::vector<TPaintColumn> FPaintColumns;
-  QString FPaintText;
+  // Rendered character boxes that paints copy instead of laying the text out again.
+  TKorHGlyphTiles FGlyphTiles;
   // ---- end of rendering fields ----
 
   // ---- bookmark fields ----

@@ -1,10 +1,18 @@
 // Painting the control and the display settings that only change the picture.
 //
-// Paint draws, in this order: the ruler corner and ruler cells, the offset cells of the
-// visible rows, the data cells of the visible rows and columns, the strips right of and
-// below the grid, and the gutter and ruler edges. Only cells that are visible and meet the
-// repainted rectangle are visited. Text is never measured here: every cell is CharWidth wide
-// for its text and one character high, and the offset text is right-aligned by its length.
+// Paint draws, in this order: the ruler corner and ruler cells, then row by row the offset
+// cell and the data cells of the visible columns, then the strips right of and below the
+// grid and the gutter and ruler edges. Only cells that are visible and meet the repainted
+// rectangle are visited. Text is never measured here: every cell is CharWidth wide for its
+// text and one character high, and the offset text is right-aligned by its length.
+//
+// TKorHEditorPainter does the drawing with a const view of the control, so painting cannot
+// change it; what the handlers need (the control itself as their Sender) reaches it through
+// TKorHPaintHooks. A data row is drawn in three passes: the brushes, merged into runs of one
+// colour, then the texts (copied from glyph tiles), then the marks on top (drop marker,
+// cursor frames, grid lines) in column order. No pixel of a cell reaches into the next one,
+// so the passes give the picture cell-by-cell drawing gives; with an OnDrawCell handler the
+// cells are drawn one by one, as the handler may draw anything.
 //
 // Rectangles below follow the grid's QRect convention (right() is the last pixel inside);
 // "right edge" and "bottom edge" mean one past the last pixel.
@@ -12,109 +20,15 @@
 #include <QPainter>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
+#include "hexeditor/CellColors.h"
+#include "hexeditor/CellPainter.h"
 #include "hexeditor/KorHexEditor.h"
 #include "platform/CodePages.h"
 
 namespace vexa {
-
-namespace {
-
-// Inverting a colour exchanges each channel value v for 255 - v.
-TColor InvertColor(TColor c) { return ColorToRGB(c) ^ 0xFFFFFF; }
-
-// The grey of the same brightness: y = (74 r + 146 g + 36 b) / 256 in every channel.
-TColor GrayColor(TColor c) {
-  const TColor rgb = ColorToRGB(c);
-  const int y = (74 * GetRValue(rgb) + 146 * GetGValue(rgb) + 36 * GetBValue(rgb)) / 256;
-  return RGB(y, y, y);
-}
-
-// Draws cells on the paint's QPainter with colours resolved once per paint and pens kept
-// for the few colours a picture uses, so that a cell costs a fill, a clip and a glyph.
-class TCellPainter {
-public:
-  TCellPainter(QPainter& painter, const QFont& font) : P(painter), Ascent(QFontMetrics(font).ascent()) {
-    P.setFont(font);
-    SystemColors.fill(QColor());
-  }
-
-  QColor Resolve(TColor c) {
-    if (IsSystemColor(c) || c == clDefault) {
-      const size_t index = c == clDefault ? 5 : static_cast<size_t>(c & 0xFF);
-      if (index < SystemColors.size()) {
-        if (!SystemColors[index].isValid()) SystemColors[index] = ColorToQColor(c);
-        return SystemColors[index];
-      }
-      return ColorToQColor(c);
-    }
-    if (c == clNone) return QColor(Qt::transparent);
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-  }
-
-  void Fill(const QRect& r, TColor c) {
-    if (!r.isEmpty()) P.fillRect(r, Resolve(c));
-  }
-
-  // One line of text drawn opaque: `box` is filled with the background, the text is drawn
-  // with its top-left cell corner at (x, y) and clipped to `box` (within `area`).
-  void Text(const QRect& box, const QRect& area, int x, int y, const QString& text, TColor fg, TColor bg) {
-    const QRect clip = box & area;
-    if (clip.isEmpty()) return;
-    P.fillRect(clip, Resolve(bg));
-    if (text.isEmpty()) return;
-    UsePen(Resolve(fg));
-    P.setClipRect(clip);
-    P.drawText(QPoint(x, y + Ascent), text);
-    SetBaseClip(BaseClip);
-  }
-
-  // The clip every drawing call keeps to (a null rectangle: none but the paint region).
-  void SetBaseClip(const QRect& r) {
-    BaseClip = r;
-    if (r.isNull())
-      P.setClipping(false);
-    else
-      P.setClipRect(r);
-  }
-
-  void HLine(int x0, int x1, int y, TColor c) {
-    if (x1 > x0) P.fillRect(QRect(x0, y, x1 - x0, 1), Resolve(c));
-  }
-  void VLine(int x, int y0, int y1, TColor c) {
-    if (y1 > y0) P.fillRect(QRect(x, y0, 1, y1 - y0), Resolve(c));
-  }
-
-private:
-  void UsePen(const QColor& c) {
-    const QRgb rgb = c.rgba();
-    if (HasPen && rgb == PenRgb) return;
-    for (auto& [key, pen] : Pens) {
-      if (key == rgb) {
-        P.setPen(pen);
-        HasPen = true;
-        PenRgb = rgb;
-        return;
-      }
-    }
-    Pens[NextPen] = {rgb, QPen(c)};
-    P.setPen(Pens[NextPen].second);
-    NextPen = (NextPen + 1) % Pens.size();
-    HasPen = true;
-    PenRgb = rgb;
-  }
-
-  QPainter& P;
-  int Ascent;
-  std::array<QColor, 32> SystemColors;
-  std::array<std::pair<QRgb, QPen>, 8> Pens{};
-  size_t NextPen = 0;
-  bool HasPen = false;
-  QRgb PenRgb = 0;
-  QRect BaseClip;
-};
-
-}  // namespace
 
 // ---- display settings -------------------------------------------------------------------------
 
@@ -165,278 +79,402 @@ void TCustomKorHexEditor::SetDropMarker(bool Visible, int ACol, int ARow) {
 
 // ---- painting -----------------------------------------------------------------------------------
 
+// The handlers a paint calls, which receive the control itself.
+struct TKorHPaintHooks {
+  // The offset text of a row's first byte (FormatOffset, which may ask OnGetOffsetText).
+  std::function<QString(uint32_t Position)> OffsetText;
+  // Asks OnDrawCell about a text cell with the canvas prepared; false: draw nothing of it.
+  std::function<bool(int ACol, int ARow, QString& Text, const QRect& Box)> DrawCell;
+};
+
+class TKorHEditorPainter {
+public:
+  TKorHEditorPainter(const TCustomKorHexEditor& Editor, TCanvas& Canvas, TKorHCellPainter& Cells,
+                     const TKorHPaintHooks& Hooks);
+  // False when there is nothing to paint.
+  bool Prepare();
+  void PaintRuler();
+  void PaintRow(int ARow, int Top, int Height);
+  void PaintStrips();
+  void PaintEdges();
+  int RowsTop() const { return Info.Vert.FixedBoundary; }
+  int ClientHeight() const { return Info.Vert.GridExtent; }
+  const QRect& Region() const { return FRegion; }
+
+private:
+  struct Column {
+    int Col;
+    int Left;
+    int Width;
+  };
+  // A data cell of the row being drawn.
+  struct Cell {
+    const Column* At;
+    int64_t Pos;
+    bool HexCell;
+    bool HasText;
+    QChar Text;
+    TKorHCellColors Colors;
+  };
+
+  void CollectColumns();
+  void TextCell(int ACol, int ARow, const QRect& CellRect, const QRect& Box, const QRect& Area, int TextX,
+                TColor Brush, TColor Fg, TColor Bg, TColor* UsedFg = nullptr);
+  void PaintOffsetCell(int ARow, int Top, int Height);
+  Cell DataCell(const Column& At, int64_t RowStart) const;
+  void PaintCellsInPasses(int Top, int Height);
+  void PaintCellsOneByOne(int ARow, int Top, int Height);
+  void PaintMarks(const Cell& C, TColor UsedFg, int ARow, int Top, int Height);
+  void PaintCursorFrame(const Cell& C, int ARow, int Top, int Height);
+
+  const TCustomKorHexEditor& E;
+  const TKorHGridLayout& L;
+  TCanvas& Canvas;
+  TKorHCellPainter& Cells;
+  const TKorHPaintHooks& Hooks;
+  TGridDrawInfo Info;
+  QRect FRegion;
+  QRect Client;
+  QRect DataArea;
+  std::vector<Column> Columns;
+  std::vector<Cell> RowCells;
+  QString Text;
+  std::array<QChar, 256> AnsiChars;
+  const uint8_t* Data = nullptr;
+  int32_t DataSize = 0;
+  int Cw = 0;
+  bool Focused = false;
+  bool SelectionShown = false;
+  bool GraySelection = false;
+  int OtherCurCol = 0;
+};
+
+TKorHEditorPainter::TKorHEditorPainter(const TCustomKorHexEditor& Editor, TCanvas& ACanvas,
+                                       TKorHCellPainter& ACells, const TKorHPaintHooks& AHooks)
+    : E(Editor), L(Editor.Layout()), Canvas(ACanvas), Cells(ACells), Hooks(AHooks) {}
+
+bool TKorHEditorPainter::Prepare() {
+  E.CalcDrawInfo(Info);
+  Client = QRect(0, 0, Info.Horz.GridExtent, Info.Vert.GridExtent);
+  FRegion = E.UpdateRect().isNull() ? Client : (E.UpdateRect() & Client);
+  if (FRegion.isEmpty()) return false;
+  DataArea = QRect(Info.Horz.FixedBoundary, Info.Vert.FixedBoundary, Client.width() - Info.Horz.FixedBoundary,
+                   Client.height() - Info.Vert.FixedBoundary);
+  Focused = E.Focused();
+  DataSize = E.DataSize();
+  Data = DataSize > 0 ? E.FDataStorage->RawPointer(0) : nullptr;
+  Cw = E.CharWidth();
+  SelectionShown = E.FSelectionAnchor >= 0 && !(E.HideSelection() && !Focused);
+  GraySelection = E.GraySelectionIfNotFocused() && !Focused;
+  OtherCurCol = L.OtherFieldCol(E.Col());
+  for (int b = 0; b < 256; ++b) AnsiChars[b] = QChar(AnsiToWideChar(E.ByteToDisplayChar(uint8_t(b))));
+  // The client area takes the control's colour before anything else is drawn.
+  Cells.Fill(FRegion, E.Color());
+  CollectColumns();
+  return true;
+}
+
+// The visible scrolled columns that meet the region.
+void TKorHEditorPainter::CollectColumns() {
+  Columns.clear();
+  int x = Info.Horz.FixedBoundary;
+  for (int c = E.LeftCol(); c <= L.LastCol() && x < Client.width() && x <= FRegion.right(); ++c) {
+    const int w = E.ColWidths(c);
+    if (w <= 0) continue;
+    if (x + w > FRegion.left()) Columns.push_back({c, x, w});
+    x += w;
+  }
+}
+
+// Prepares the canvas for a text cell, asks the handler, and draws what it left enabled: the
+// whole cell in the brush colour, then the text opaque in its box.
+void TKorHEditorPainter::TextCell(int ACol, int ARow, const QRect& CellRect, const QRect& Box, const QRect& Area,
+                                  int TextX, TColor Brush, TColor Fg, TColor Bg, TColor* UsedFg) {
+  if (Hooks.DrawCell) {
+    Canvas.SetBrushColor(Brush);
+    Canvas.SetBrushStyle(bsSolid);
+    Canvas.SetTextBackground(Bg);
+    Canvas.Font().SetColor(Fg);
+    const bool defaultDraw = Hooks.DrawCell(ACol, ARow, Text, Box);
+    if (UsedFg) *UsedFg = Canvas.Font().Color();
+    if (!defaultDraw) return;
+    Brush = Canvas.BrushColor();
+    Fg = Canvas.Font().Color();
+    Bg = Canvas.TextBackground();
+  }
+  Cells.Fill(CellRect & Area, Brush);
+  Cells.Text(Box & CellRect, Area, TextX, CellRect.top(), Text, Fg, Bg);
+}
+
+// Corner cells, then one label per scrolled column.
+void TKorHEditorPainter::PaintRuler() {
+  const int h = E.RowHeights(0);
+  if (!L.ShowRuler() || h <= 0 || FRegion.top() >= h) return;
+  const TKorHColors& colors = *E.Colors();
+  for (int c = 0, x = 0; c < E.FixedCols(); x += E.ColWidths(c), ++c) {
+    const int w = E.ColWidths(c);
+    if (w <= 0) continue;
+    const QRect cell(x, 0, w, h);
+    Text.clear();
+    TextCell(c, 0, cell, c == 0 ? cell : QRect(x, 0, Cw, h), Client, x, colors.OffsetBackGround(), colors.Offset(),
+             colors.OffsetBackGround());
+  }
+  const QRect area(Info.Horz.FixedBoundary, 0, Client.width() - Info.Horz.FixedBoundary, h);
+  const QString& hexRuler = E.HexRulerText();
+  const QString& charRuler = E.CharRulerText();
+  const int sepCol = L.SeparatorCol();
+  for (const Column& pc : Columns) {
+    const int c = pc.Col;
+    if (c == sepCol) {
+      Text = QStringLiteral("  ");
+    } else {
+      const QString& labels = c < sepCol ? hexRuler : charRuler;
+      const int i = c < sepCol ? c - L.FirstHexCol : c - L.FirstCharCol();
+      Text.resize(1);
+      Text[0] = i < labels.size() ? labels[i] : QChar(' ');
+    }
+    const bool current = c == E.Col();
+    TextCell(c, 0, QRect(pc.Left, 0, pc.Width, h), QRect(pc.Left, 0, Cw, h), area, pc.Left, colors.OffsetBackGround(),
+             current ? colors.CurrentOffset() : colors.Offset(),
+             current ? colors.CurrentOffsetBackground() : colors.OffsetBackGround());
+  }
+}
+
+// The offset text right-aligned in column 0 with the bookmark glyphs, and the gap after it.
+void TKorHEditorPainter::PaintOffsetCell(int ARow, int Top, int Height) {
+  const TKorHColors& colors = *E.Colors();
+  const int gutterW = E.ColWidths(0);
+  if (gutterW > 0 && FRegion.left() < Info.Horz.FixedBoundary) {
+    const bool current = ARow == E.Row();
+    const QRect cell(0, Top, gutterW, Height);
+    Text = Hooks.OffsetText(static_cast<uint32_t>(L.RowStart(ARow)));
+    const TColor back = current ? colors.CurrentOffsetBackground() : colors.OffsetBackGround();
+    TextCell(0, ARow, cell, cell, QRect(0, 0, Info.Horz.FixedBoundary, Client.height()),
+             gutterW - int(Text.size()) * Cw - 4, back, current ? colors.CurrentOffset() : colors.Offset(), back);
+    E.DrawBookmarkGlyphs(Cells.Painter(), ARow, cell);
+  }
+  if (E.DrawGridLines() && E.FixedCols() > 1) Cells.HLine(gutterW, gutterW + E.ColWidths(1), Top + Height - 1, colors.Grid());
+}
+
+// The position, text and colours of a data cell.
+TKorHEditorPainter::Cell TKorHEditorPainter::DataCell(const Column& At, int64_t RowStart) const {
+  const int c = At.Col;
+  Cell cell{&At, RowStart + L.ByteInRow(c), L.IsHexCol(c), false, QChar(), {}};
+  TKorHCellState state;
+  state.HexCell = cell.HexCell;
+  state.Active = cell.HexCell ? !E.ActiveCharField() : E.ActiveCharField();
+  state.FieldEnd = L.IsFieldEndCol(c);
+  state.OddGroup = L.IsOddGroupCol(c);
+  const int32_t p = int32_t(cell.Pos);
+  state.Changed = E.IsByteChanged(p) || (!cell.HexCell && L.UnicodeChars() && E.IsByteChanged(p + 1));
+  if (cell.Pos < DataSize) {
+    cell.HasText = true;
+    if (cell.HexCell) {
+      const uint8_t b = Data[p];
+      const bool high = L.IsHighDigitCol(c) != (E.SwapNibbles() != 0);
+      cell.Text = QLatin1Char(E.HexDigits()[high ? b >> 4 : b & 0x0F]);
+    } else {
+      cell.Text = L.UnicodeChars() ? QChar(E.UnicodeCharAt(p)) : AnsiChars[Data[p]];
+    }
+    if (SelectionShown && E.IsSelected(p)) {
+      state.Selected = true;
+      state.Gray = GraySelection;
+      state.SelectionEnd = (cell.HexCell ? p : p + L.BytesPerChar() - 1) == E.SelectionEnd();
+    }
+  }
+  cell.Colors = ChooseCellColors(*E.Colors(), E.Font()->Color(), state);
+  return cell;
+}
+
+void TKorHEditorPainter::PaintRow(int ARow, int Top, int Height) {
+  PaintOffsetCell(ARow, Top, Height);
+  const int64_t rowStart = L.RowStart(ARow);
+  RowCells.clear();
+  for (const Column& pc : Columns) {
+    if (pc.Col == L.SeparatorCol()) {
+      if (E.DrawGridLines()) {
+        Cells.VLine(pc.Left, Top, Top + Height, E.Colors()->Grid());
+        Cells.HLine(pc.Left, pc.Left + pc.Width, Top + Height - 1, E.Colors()->Grid());
+      }
+      continue;
+    }
+    RowCells.push_back(DataCell(pc, rowStart));
+  }
+  if (Hooks.DrawCell)
+    PaintCellsOneByOne(ARow, Top, Height);
+  else
+    PaintCellsInPasses(Top, Height);
+  // Frames that reach into columns scrolled out of view stay out of the fixed area.
+  Cells.SetBaseClip(DataArea);
+  if (!Hooks.DrawCell)
+    for (const Cell& c : RowCells) PaintMarks(c, c.Colors.Text, ARow, Top, Height);
+  Cells.SetBaseClip(QRect());
+}
+
+void TKorHEditorPainter::PaintCellsOneByOne(int ARow, int Top, int Height) {
+  Cells.SetBaseClip(DataArea);
+  for (const Cell& c : RowCells) {
+    TColor usedFg = c.Colors.Text;
+    if (c.HasText) {
+      Text = QString(c.Text);
+      const QRect cell(c.At->Left, Top, c.At->Width, Height);
+      TextCell(c.At->Col, ARow, cell, QRect(c.At->Left, Top, Cw, Height), DataArea, c.At->Left, c.Colors.Brush,
+               c.Colors.Text, c.Colors.Background, &usedFg);
+    }
+    PaintMarks(c, usedFg, ARow, Top, Height);
+  }
+  Cells.SetBaseClip(QRect());
+}
+
+// The brushes of neighbouring cells in runs of one colour, then the texts.
+void TKorHEditorPainter::PaintCellsInPasses(int Top, int Height) {
+  size_t i = 0;
+  while (i < RowCells.size()) {
+    if (!RowCells[i].HasText) {
+      ++i;
+      continue;
+    }
+    const TColor brush = RowCells[i].Colors.Brush;
+    const int left = RowCells[i].At->Left;
+    int right = left + RowCells[i].At->Width;
+    for (++i; i < RowCells.size() && RowCells[i].HasText && RowCells[i].Colors.Brush == brush &&
+              RowCells[i].At->Left == right;
+         ++i)
+      right += RowCells[i].At->Width;
+    Cells.Fill(QRect(left, Top, right - left, Height) & DataArea, brush);
+  }
+  for (const Cell& c : RowCells) {
+    if (!c.HasText) continue;
+    Text = QString(c.Text);
+    const QRect box = QRect(c.At->Left, Top, Cw, Height) & QRect(c.At->Left, Top, c.At->Width, Height);
+    Cells.Text(box, DataArea, c.At->Left, Top, Text, c.Colors.Text, c.Colors.Background);
+  }
+}
+
+// The insertion mark of a pending drop (also at the append point, which has no data), the
+// cursor frame and the grid lines of a cell.
+void TKorHEditorPainter::PaintMarks(const Cell& C, TColor UsedFg, int ARow, int Top, int Height) {
+  const int c = C.At->Col;
+  const TGridCoord marker = E.DropMarkerCell();
+  if (E.DropMarkerVisible() && marker.X == c && marker.Y == ARow && C.Pos <= DataSize) {
+    Canvas.SetPenColor(UsedFg);
+    const int savedWidth = Canvas.PenWidth();
+    Canvas.SetPenWidth(2);
+    Canvas.MoveTo(C.At->Left + 1, Top + 1);
+    Canvas.LineTo(C.At->Left + 1, Top + Height - 1);
+    Canvas.SetPenWidth(savedWidth);
+  }
+  PaintCursorFrame(C, ARow, Top, Height);
+  if (E.DrawGridLines()) {
+    const int right = C.At->Left + C.At->Width;
+    Cells.HLine(C.At->Left, right, Top + Height - 1, E.Colors()->Grid());
+    if (c == L.LastCol()) Cells.VLine(right - 1, Top, Top + Height - 1, E.Colors()->Grid());
+  }
+}
+
+// The caret byte's partner in the other field while focused, the caret cell itself while not
+// focused (when asked).
+void TKorHEditorPainter::PaintCursorFrame(const Cell& C, int ARow, int Top, int Height) {
+  const int c = C.At->Col;
+  const int left0 = C.At->Left;
+  const int curCol = E.Col();
+  QRect frame;
+  TColor frameColor = E.Colors()->CursorFrame();
+  if (Focused && ARow == E.Row()) {
+    const int digits = L.DigitsPerChar();
+    if (C.HexCell && OtherCurCol == c - (digits - 1) && L.IsCharCol(curCol)) {
+      int left = left0;
+      for (int k = 1; k < digits; ++k) left -= E.ColWidths(c - k);
+      frame = QRect(left, Top, left0 + Cw - left, Height - 1);
+    } else if (!C.HexCell && OtherCurCol == c && curCol < L.SeparatorCol()) {
+      frame = QRect(left0, Top, Cw, Height - 1);
+    }
+  } else if (!Focused && E.ShowPositionIfNotFocused() && c == curCol && ARow == E.Row()) {
+    frame = QRect(left0, Top, Cw, Height - 1);
+    frameColor = E.Colors()->NonFocusCursorFrame();
+  }
+  if (frame.isEmpty()) return;
+  if (E.FocusFrame()) {
+    Canvas.DrawFocusRect(frame);
+    return;
+  }
+  Canvas.SetBrushStyle(bsClear);
+  Canvas.SetPenColor(frameColor);
+  Canvas.SetPenWidth(1);
+  Canvas.Rectangle(frame);
+  Canvas.SetBrushStyle(bsSolid);
+}
+
+// The strips right of and below the grid.
+void TKorHEditorPainter::PaintStrips() {
+  const int clientW = Client.width(), clientH = Client.height();
+  const int gutterW = E.ColWidths(0);
+  const int rulerH = E.RowHeights(0) + E.RowHeights(1);
+  const TColor offsetBack = E.Colors()->OffsetBackGround();
+  if (Info.Horz.GridBoundary < clientW) {
+    const int x = Info.Horz.GridBoundary;
+    Cells.Fill(QRect(x, 0, clientW - x, Info.Vert.GridBoundary), E.Color());
+    Cells.Fill(QRect(x, 0, clientW - x, std::min(rulerH, Info.Vert.GridBoundary)), offsetBack);
+  }
+  if (Info.Vert.GridBoundary < clientH) {
+    const int y = Info.Vert.GridBoundary;
+    Cells.Fill(QRect(gutterW + 1, y, clientW - gutterW - 1, clientH - y), E.Color());
+    Cells.Fill(QRect(0, y, gutterW, clientH - y), offsetBack);
+  }
+}
+
+// The gutter's right edge and the ruler's lower edge.
+void TKorHEditorPainter::PaintEdges() {
+  const int clientW = Client.width(), clientH = Client.height();
+  const int gutterW = E.ColWidths(0);
+  const int rulerH = E.RowHeights(0) + E.RowHeights(1);
+  const TColor grid = E.Colors()->Grid();
+  if (gutterW != 0) {
+    if (E.DrawGutter3D()) {
+      Cells.VLine(gutterW, rulerH, clientH, clBtnShadow);
+      Cells.VLine(gutterW - 1, rulerH, clientH, clBtnHighlight);
+    } else if (E.DrawGridLines()) {
+      Cells.VLine(gutterW - 1, rulerH, clientH, grid);
+    }
+  }
+  if (L.ShowRuler()) {
+    const int x0 = std::max(0, gutterW - 1);
+    if (E.DrawGutter3D()) {
+      Cells.HLine(x0, clientW, rulerH - 1, clBtnShadow);
+      Cells.HLine(x0, clientW, rulerH - 2, clBtnHighlight);
+    } else if (E.DrawGridLines()) {
+      Cells.HLine(x0, clientW, rulerH - 1, grid);
+    }
+  }
+}
+
 void TCustomKorHexEditor::Paint() {
   TCanvas& canvas = *Canvas();
   QPainter* painter = canvas.Painter();
   if (!painter || FCharWidth <= 0) return;
-
-  TGridDrawInfo di;
-  CalcDrawInfo(di);
-  const int clientW = di.Horz.GridExtent;
-  const int clientH = di.Vert.GridExtent;
-  const QRect client(0, 0, clientW, clientH);
-  const QRect region = UpdateRect().isNull() ? client : (UpdateRect() & client);
-  if (region.isEmpty()) return;
-
-  const bool focused = Focused();
-  const int32_t dataSize = DataSize();
-  const int lastCol = ColCount() - 1;
-  const int sepCol = FLayout.SeparatorCol();
-  const int cw = FCharWidth;
-  const int curCol = Col();
-  const int curRow = Row();
-  const TKorHColors& colors = *FColors;
-  const TColor fontColor = FFont->Color();
-  const char* digits = HexDigits();
-  const uint8_t* data = dataSize > 0 ? FDataStorage->RawPointer(0) : nullptr;
-  const bool selectionShown = FSelectionAnchor >= 0 && !(FHideSelection && !focused);
-  const bool graySelection = FGraySelectionIfNotFocused && !focused;
-  const int unitChars = UnicodeChars() ? 2 : 1;
-
   canvas.Font().Assign(*FFont);
-  const QFont font = FFont->ToQFont();
-  TCellPainter cells(*painter, font);
-
-  // The client area takes the control's colour before anything else is drawn.
-  cells.Fill(region, Color());
-
-  // Prepares the canvas for a text cell, asks the handler, and draws what it left enabled:
-  // the whole cell in the brush colour, then the text opaque in its box.
-  auto drawTextCell = [&](int c, int r, const QRect& cell, const QRect& textBox, const QRect& area, int textX,
-                          TColor brush, TColor fg, TColor bg, TColor& usedFg) {
-    canvas.SetBrushColor(brush);
-    canvas.SetBrushStyle(bsSolid);
-    canvas.SetTextBackground(bg);
-    canvas.Font().SetColor(fg);
-    bool defaultDraw = true;
-    if (OnDrawCell) OnDrawCell(this, &canvas, c, r, FPaintText, textBox, defaultDraw);
-    usedFg = canvas.Font().Color();
-    if (!defaultDraw) return;
-    cells.Fill(cell & area, canvas.BrushColor());
-    cells.Text(textBox & cell, area, textX, cell.top(), FPaintText, canvas.Font().Color(), canvas.TextBackground());
-  };
-
-  // The visible scrolled columns that meet the region.
-  FPaintColumns.clear();
-  {
-    int x = di.Horz.FixedBoundary;
-    for (int c = LeftCol(); c <= lastCol && x < clientW && x <= region.right(); ++c) {
-      const int w = ColWidths(c);
-      if (w <= 0) continue;
-      if (x + w > region.left()) FPaintColumns.push_back({c, x, w});
-      x += w;
-    }
-  }
-
-  const int gutterW = ColWidths(0);
-  const int rulerH = RowHeights(0) + RowHeights(1);
-  const QRect fixedArea(0, 0, di.Horz.FixedBoundary, clientH);
-
-  // Ruler: corner cells, then one label per scrolled column.
-  if (ShowRuler() && RowHeights(0) > 0 && region.top() < RowHeights(0)) {
-    const int h = RowHeights(0);
-    TColor unused;
-    FPaintText.clear();
-    for (int c = 0, x = 0; c < FixedCols(); x += ColWidths(c), ++c) {
-      const int w = ColWidths(c);
-      if (w <= 0) continue;
-      const QRect cell(x, 0, w, h);
-      const QRect box = c == 0 ? cell : QRect(x, 0, cw, h);
-      FPaintText.clear();
-      drawTextCell(c, 0, cell, box, client, x, colors.OffsetBackGround(), colors.Offset(), colors.OffsetBackGround(),
-                   unused);
-    }
-    const QRect area(di.Horz.FixedBoundary, 0, clientW - di.Horz.FixedBoundary, h);
-    const QString& hexRuler = HexRulerText();
-    const QString& charRuler = CharRulerText();
-    for (const TPaintColumn& pc : FPaintColumns) {
-      const int c = pc.Col;
-      if (c == sepCol) {
-        FPaintText = QStringLiteral("  ");
-      } else {
-        const QString& labels = c < sepCol ? hexRuler : charRuler;
-        const int i = c < sepCol ? c - 2 : c - sepCol - 1;
-        FPaintText.resize(1);
-        FPaintText[0] = i < labels.size() ? labels[i] : QChar(' ');
-      }
-      const bool current = c == curCol;
-      drawTextCell(c, 0, QRect(pc.Left, 0, pc.Width, h), QRect(pc.Left, 0, cw, h), area, pc.Left,
-                   colors.OffsetBackGround(), current ? colors.CurrentOffset() : colors.Offset(),
-                   current ? colors.CurrentOffsetBackground() : colors.OffsetBackGround(), unused);
-    }
-  }
-
-  // Data rows: the offset cell, then the data cells.
-  const QRect dataArea(di.Horz.FixedBoundary, di.Vert.FixedBoundary, clientW - di.Horz.FixedBoundary,
-                       clientH - di.Vert.FixedBoundary);
-  const int otherCurCol = GetOtherFieldCol(curCol);
-  const int rowCount = RowCount();
-  for (int r = TopRow(), y = di.Vert.FixedBoundary; r < rowCount && y < clientH && y <= region.bottom(); ++r) {
+  TKorHCellPainter cells(*painter, FFont->ToQFont(), FGlyphTiles);
+  TKorHPaintHooks hooks;
+  hooks.OffsetText = [this](uint32_t position) { return FormatOffset(position); };
+  if (OnDrawCell)
+    hooks.DrawCell = [this, &canvas](int c, int r, QString& text, const QRect& box) {
+      bool defaultDraw = true;
+      OnDrawCell(this, &canvas, c, r, text, box, defaultDraw);
+      return defaultDraw;
+    };
+  TKorHEditorPainter p(*this, canvas, cells, hooks);
+  if (!p.Prepare()) return;
+  p.PaintRuler();
+  const QRect& region = p.Region();
+  for (int r = TopRow(), y = p.RowsTop(); r < RowCount() && y < p.ClientHeight() && y <= region.bottom(); ++r) {
     const int h = RowHeights(r);
     if (h <= 0) continue;
     const int top = y;
     y += h;
-    if (y <= region.top()) continue;
-    const int bottom = top + h;  // one past the row's last pixel
-    const int64_t rowStart = int64_t(r - 2) * BytesPerRow();
-
-    // Offset column and the gap after it.
-    if (gutterW > 0 && region.left() < di.Horz.FixedBoundary) {
-      const bool current = r == curRow;
-      const QRect cell(0, top, gutterW, h);
-      FPaintText = FormatOffset(static_cast<uint32_t>(rowStart));
-      TColor unused;
-      drawTextCell(0, r, cell, cell, fixedArea, gutterW - int(FPaintText.size()) * cw - 4,
-                   current ? colors.CurrentOffsetBackground() : colors.OffsetBackGround(),
-                   current ? colors.CurrentOffset() : colors.Offset(),
-                   current ? colors.CurrentOffsetBackground() : colors.OffsetBackGround(), unused);
-      DrawBookmarkGlyphs(r, cell);
-    }
-    if (FDrawGridLines && FixedCols() > 1) {
-      const int gapW = ColWidths(1);
-      cells.HLine(gutterW, gutterW + gapW, bottom - 1, colors.Grid());
-    }
-
-    // Frames that reach into columns scrolled out of view stay out of the fixed area.
-    cells.SetBaseClip(dataArea);
-    for (const TPaintColumn& pc : FPaintColumns) {
-      const int c = pc.Col;
-      const QRect cell(pc.Left, top, pc.Width, h);
-      const int right = pc.Left + pc.Width;  // one past the cell's last pixel
-      const QRect textBox(pc.Left, top, cw, h);
-
-      if (c == sepCol) {
-        if (FDrawGridLines) {
-          cells.VLine(pc.Left, top, bottom, colors.Grid());
-          cells.HLine(pc.Left, right, bottom - 1, colors.Grid());
-        }
-        continue;
-      }
-
-      const bool hexCell = c < sepCol;
-      const int64_t pos = hexCell ? rowStart + (c - 2) / 2 : rowStart + int64_t(c - sepCol - 1) * unitChars;
-      const bool active = hexCell ? !FActiveCharField : FActiveCharField;
-      const bool plainEnd = FLayout.IsFieldEndCol(c);
-      TColor brush = active && !plainEnd ? colors.ActiveFieldBackground() : colors.Background();
-
-      TColor fg;
-      TColor bg;
-      const bool changed =
-          IsByteChanged(int32_t(pos)) || (!hexCell && UnicodeChars() && IsByteChanged(int32_t(pos + 1)));
-      if (changed) {
-        fg = colors.ChangedText();
-        bg = colors.ChangedBackground();
-      } else {
-        bg = active ? colors.ActiveFieldBackground() : colors.Background();
-        fg = hexCell ? (FLayout.IsOddGroupCol(c) ? colors.OddColumn() : colors.EvenColumn())
-                     : fontColor;
-      }
-
-      TColor usedFg = fg;
-      if (pos < dataSize) {
-        const int32_t p = int32_t(pos);
-        if (hexCell) {
-          const uint8_t b = data[p];
-          const bool high = ((c - 2) % 2 == 0) != (FSwapNibbles != 0);
-          FPaintText.resize(1);
-          FPaintText[0] = QLatin1Char(digits[high ? b >> 4 : b & 0x0F]);
-        } else {
-          FPaintText.resize(1);
-          FPaintText[0] = QChar(UnicodeChars() ? UnicodeCharAt(p) : AnsiToWideChar(ByteToDisplayChar(data[p])));
-        }
-
-        if (selectionShown && IsSelected(p)) {
-          // The selection band ends with the last selected character: the last cells of the
-          // fields and the cells of the selection's last byte keep their brush beyond it.
-          const int32_t cellLast = hexCell ? p : p + unitChars - 1;
-          if (!plainEnd && cellLast != FSelectionEnd) brush = InvertColor(brush);
-          bg = InvertColor(bg);
-          fg = InvertColor(fg);
-          if (graySelection) {
-            bg = GrayColor(bg);
-            fg = GrayColor(fg);
-          }
-        }
-        drawTextCell(c, r, cell, textBox, dataArea, pc.Left, brush, fg, bg, usedFg);
-      }
-
-      // Insertion mark of a pending drop (also at the append point, which has no data).
-      if (FDropMarkerVisible && FDropMarkerCell.X == c && FDropMarkerCell.Y == r && pos <= dataSize) {
-        canvas.SetPenColor(usedFg);
-        const int savedWidth = canvas.PenWidth();
-        canvas.SetPenWidth(2);
-        canvas.MoveTo(pc.Left + 1, top + 1);
-        canvas.LineTo(pc.Left + 1, bottom - 1);
-        canvas.SetPenWidth(savedWidth);
-      }
-
-      // Cursor frames: the caret byte's partner in the other field while focused, the caret
-      // cell itself while not focused (when asked).
-      QRect frame;
-      TColor frameColor = colors.CursorFrame();
-      if (focused && r == curRow) {
-        const int digitsPerChar = UnicodeChars() ? 4 : 2;
-        if (hexCell && otherCurCol == c - (digitsPerChar - 1) && curCol > sepCol) {
-          int left = pc.Left;
-          for (int k = 1; k < digitsPerChar; ++k) left -= ColWidths(c - k);
-          frame = QRect(left, top, pc.Left + cw - left, h - 1);
-        } else if (!hexCell && otherCurCol == c && curCol < sepCol) {
-          frame = QRect(pc.Left, top, cw, h - 1);
-        }
-      } else if (!focused && FShowPositionIfNotFocused && c == curCol && r == curRow) {
-        frame = QRect(pc.Left, top, cw, h - 1);
-        frameColor = colors.NonFocusCursorFrame();
-      }
-      if (!frame.isEmpty()) {
-        if (FFocusFrame) {
-          canvas.DrawFocusRect(frame);
-        } else {
-          canvas.SetBrushStyle(bsClear);
-          canvas.SetPenColor(frameColor);
-          canvas.SetPenWidth(1);
-          canvas.Rectangle(frame);
-          canvas.SetBrushStyle(bsSolid);
-        }
-      }
-
-      if (FDrawGridLines) {
-        cells.HLine(pc.Left, right, bottom - 1, colors.Grid());
-        if (c == lastCol) cells.VLine(right - 1, top, bottom - 1, colors.Grid());
-      }
-    }
-    cells.SetBaseClip(QRect());
+    if (y > region.top()) p.PaintRow(r, top, h);
   }
-
-  // The strips right of and below the grid.
-  if (di.Horz.GridBoundary < clientW) {
-    const int x = di.Horz.GridBoundary;
-    cells.Fill(QRect(x, 0, clientW - x, di.Vert.GridBoundary), Color());
-    cells.Fill(QRect(x, 0, clientW - x, std::min(rulerH, di.Vert.GridBoundary)), colors.OffsetBackGround());
-  }
-  if (di.Vert.GridBoundary < clientH) {
-    const int y = di.Vert.GridBoundary;
-    cells.Fill(QRect(gutterW + 1, y, clientW - gutterW - 1, clientH - y), Color());
-    cells.Fill(QRect(0, y, gutterW, clientH - y), colors.OffsetBackGround());
-  }
-
-  // The gutter's right edge and the ruler's lower edge.
-  if (gutterW != 0) {
-    if (FDrawGutter3D) {
-      cells.VLine(gutterW, rulerH, clientH, clBtnShadow);
-      cells.VLine(gutterW - 1, rulerH, clientH, clBtnHighlight);
-    } else if (FDrawGridLines) {
-      cells.VLine(gutterW - 1, rulerH, clientH, colors.Grid());
-    }
-  }
-  if (ShowRuler()) {
-    const int x0 = std::max(0, gutterW - 1);
-    if (FDrawGutter3D) {
-      cells.HLine(x0, clientW, rulerH - 1, clBtnShadow);
-      cells.HLine(x0, clientW, rulerH - 2, clBtnHighlight);
-    } else if (FDrawGridLines) {
-      cells.HLine(x0, clientW, rulerH - 1, colors.Grid());
-    }
-  }
+  p.PaintStrips();
+  p.PaintEdges();
 }
 
 }  // namespace vexa
