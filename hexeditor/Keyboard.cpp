@@ -29,14 +29,6 @@ bool IsNone(TShiftState Shift) { return WithButtons(Shift) == TShiftState(); }
 bool IsExactly(TShiftState Shift, TShiftState Wanted) { return WithButtons(Shift) == Wanted; }
 bool HasCtrl(TShiftState Shift) { return Shift.testFlag(ssCtrl); }
 
-// Both cases of the hex digits; a digit's value is its index modulo 16.
-constexpr char kHexDigits[] = "0123456789abcdef0123456789ABCDEF";
-
-int HexDigitValue(char Key) {
-  const char* hit = Key ? std::strchr(kHexDigits, Key) : nullptr;
-  return hit ? int(hit - kHexDigits) % 16 : -1;
-}
-
 }  // namespace
 
 // ---- key-down -----------------------------------------------------------------------------

@@ -17,16 +17,6 @@ void CheckRadix(int radix) {
   if (radix < 2 || radix > 16) throw EKorHexEditor(Format(msgInvalidRadix, {static_cast<long long>(radix)}));
 }
 
-// Value of an ASCII hex digit, or -1. Only 0-9, A-F and a-f count, whatever else QChar thinks
-// is a digit.
-int HexDigitValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= u'0' && u <= u'9') return u - u'0';
-  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-  return -1;
-}
-
 // Reads format elements from the front of a string. Numbers are runs of hex digits; a run
 // longer than eight digits wraps at 32 bits, which keeps every value modulo 256 exact.
 class FormatReader {
@@ -43,13 +33,13 @@ public:
   // Length of the hex digit run at the front.
   qsizetype DigitRun() const {
     qsizetype n = 0;
-    while (FPos + n < FText.size() && HexDigitValue(FText[FPos + n]) >= 0) ++n;
+    while (FPos + n < FText.size() && HexDigitValue(FText[FPos + n].unicode()) >= 0) ++n;
     return n;
   }
   // Consumes n digits and returns their value modulo 2^32.
   uint32_t TakeNumber(qsizetype n) {
     uint32_t value = 0;
-    for (qsizetype i = 0; i < n; ++i) value = value * 16u + static_cast<uint32_t>(HexDigitValue(FText[FPos + i]));
+    for (qsizetype i = 0; i < n; ++i) value = value * 16u + static_cast<uint32_t>(HexDigitValue(FText[FPos + i].unicode()));
     FPos += n;
     return value;
   }
@@ -89,13 +79,10 @@ uint32_t FromRadixText(const QString& Text, int Radix) {
   CheckRadix(Radix);
   uint32_t result = 0;
   for (qsizetype i = 0; i < Text.size(); ++i) {
+    // Letters are read, and shown in the message, in upper case.
     char16_t c = Text[i].unicode();
     if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
-    int digit = -1;
-    if (c < 0x80) {
-      const char* hit = std::find(HexDigitsUpper, HexDigitsUpper + 16, static_cast<char>(c));
-      if (hit != HexDigitsUpper + 16) digit = static_cast<int>(hit - HexDigitsUpper);
-    }
+    const int digit = HexDigitValue(c);
     if (digit < 0 || digit >= Radix) {
       // Report the whole character, also when it takes two UTF-16 units.
       const qsizetype len =

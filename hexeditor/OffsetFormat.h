@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 
+#include "hexeditor/HexDigits.h"
+
 namespace vexa {
 
 // Messages raised by this unit (formatted with Format()).
@@ -21,14 +23,6 @@ inline const QString msgRadixInvalidChar =
     QStringLiteral("Invalid character %s, cannot convert using radix %xh");
 // ToRadixText/FromRadixText work in bases 2 to 16 only.
 inline const QString msgInvalidRadix = QStringLiteral("Invalid radix %d, allowed: 2..16");
-
-// The two hex digit tables; HexDigitTable picks the one HexLowerCase selects. Each holds 16
-// digits followed by a terminating zero.
-inline constexpr char HexDigitsUpper[] = "0123456789ABCDEF";
-inline constexpr char HexDigitsLower[] = "0123456789abcdef";
-constexpr const char* HexDigitTable(bool HexLowerCase) {
-  return HexLowerCase ? HexDigitsLower : HexDigitsUpper;
-}
 
 // How MinWidth and UnitSize of an offset format are obtained (bits 0 to 3 of the flag set).
 enum TKorHOffsetFormatFlag : uint8_t { ofAutoWidth, ofRowUnit, ofColumnUnit, ofRulerUnit };

@@ -161,19 +161,6 @@ struct HexPairTable {
   }
 };
 
-// Value of each character as a hex digit, or -1 when it is not one.
-constexpr std::array<int8_t, 256> HexValueTable() {
-  std::array<int8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = -1;
-  for (int i = 0; i < 10; ++i) t['0' + i] = int8_t(i);
-  for (int i = 0; i < 6; ++i) {
-    t['a' + i] = int8_t(10 + i);
-    t['A' + i] = int8_t(10 + i);
-  }
-  return t;
-}
-constexpr std::array<int8_t, 256> HexValue = HexValueTable();
-
 // Below this count a pair table costs more than it saves.
 constexpr int PairTableThreshold = 64;
 
@@ -239,8 +226,8 @@ char* BytesToHexText(const uint8_t* Source, char* Dest, int Count, bool Swap, co
   int i = 0;
 #if defined(__SSE2__)
   // The two usual digit tables are computed 16 bytes at a time.
-  const bool upper = std::memcmp(digits, "0123456789ABCDEF", 16) == 0;
-  if (upper || std::memcmp(digits, "0123456789abcdef", 16) == 0) {
+  const bool upper = std::memcmp(digits, HexDigitsUpper, 16) == 0;
+  if (upper || std::memcmp(digits, HexDigitsLower, 16) == 0) {
     const __m128i letterOffset = _mm_set1_epi8(upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
     for (; Count - i >= 16; i += 16, out += 32) EncodeHexBlock(Source + i, out, Swap, letterOffset);
   }
@@ -275,7 +262,7 @@ uint8_t* HexTextToBytes(const char* Source, uint8_t* Dest, int Count, bool Swap,
       }
 #endif
       while (end - in >= 2) {
-        const int hi = HexValue[in[0]], lo = HexValue[in[1]];
+        const int hi = HexDigitValues[in[0]], lo = HexDigitValues[in[1]];
         if ((hi | lo) < 0) break;
         *out++ = uint8_t((hi << shiftFirst) | (lo << shiftSecond));
         in += 2;
@@ -285,7 +272,7 @@ uint8_t* HexTextToBytes(const char* Source, uint8_t* Dest, int Count, bool Swap,
     // Text with separators: one character at a time, pairing digits however far apart.
     const unsigned char* const stop = end - in > 64 ? in + 64 : end;
     for (; in < stop; ++in) {
-      const int v = HexValue[*in];
+      const int v = HexDigitValues[*in];
       if (v < 0) continue;
       if (first < 0) {
         first = v;

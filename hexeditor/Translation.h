@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "hexeditor/HexDigits.h"
+
 namespace vexa {
 
 inline const QString msgTranslationInUnicode = QStringLiteral("Translations cannot be used in unicode mode");
@@ -77,7 +79,7 @@ char16_t UnicodeDisplayChar(const uint8_t* data, int available, bool bigEndian, 
 std::optional<std::array<uint8_t, 2>> TypedCharToUnicodeBytes(uint8_t ch, bool bigEndian, const TKorHCharSet& masked);
 
 // Digits of the hex text that BytesToHexText writes by default.
-inline constexpr char HexTextDigits[] = "0123456789ABCDEF";
+inline constexpr const char* HexTextDigits = HexDigitsUpper;
 
 // Writes 2 * Count hex digits for the Count bytes at Source, high nibble first (low nibble
 // first when Swap), no separators, then a NUL at Dest[2 * Count]. digits is a 16-character
