@@ -1,9 +1,9 @@
 #pragma once
 // TCustomGrid: a grid of columns and rows on a QAbstractScrollArea, with fixed (non-scrolling)
 // leading columns and rows, a current cell, mouse tracking with autoscroll, wheel and scroll
-// bar scrolling by whole rows and columns, and paint through a TCanvas. Also the key and
-// mouse vocabulary the grid hands to its subclasses (virtual-key codes, shift states) and the
-// process-wide system caret that the grid draws.
+// bar scrolling by whole rows and columns, and paint through a TCanvas. The key and mouse
+// vocabulary it hands to its subclasses is in Keys.h, the system caret it draws in
+// SystemCaret.h, the sparse axis sizes in GridAxis.h.
 //
 // Rectangles: CellRect and BoxRect return QRects in viewport (client) coordinates with Qt's
 // convention, right() = left + width - 1. A cell's rectangle covers the cell only, not the
@@ -20,104 +20,19 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 #include "platform/KeyRepeat.h"
 
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/GridAxis.h"
+#include "platform/Keys.h"
+#include "platform/SystemCaret.h"
 
 class QKeyEvent;
 
 namespace vexa {
-
-// ---- keys and mouse ------------------------------------------------------------------------
-
-// Virtual-key codes, the values Windows uses. Letters and digits are their ASCII codes
-// ('A'..'Z', '0'..'9').
-constexpr uint16_t VK_BACK = 0x08;
-constexpr uint16_t VK_TAB = 0x09;
-constexpr uint16_t VK_CLEAR = 0x0C;
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_SHIFT = 0x10;
-constexpr uint16_t VK_CONTROL = 0x11;
-constexpr uint16_t VK_MENU = 0x12;
-constexpr uint16_t VK_PAUSE = 0x13;
-constexpr uint16_t VK_CAPITAL = 0x14;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-constexpr uint16_t VK_SPACE = 0x20;
-constexpr uint16_t VK_PRIOR = 0x21;
-constexpr uint16_t VK_NEXT = 0x22;
-constexpr uint16_t VK_END = 0x23;
-constexpr uint16_t VK_HOME = 0x24;
-constexpr uint16_t VK_LEFT = 0x25;
-constexpr uint16_t VK_UP = 0x26;
-constexpr uint16_t VK_RIGHT = 0x27;
-constexpr uint16_t VK_DOWN = 0x28;
-constexpr uint16_t VK_SNAPSHOT = 0x2C;
-constexpr uint16_t VK_INSERT = 0x2D;
-constexpr uint16_t VK_DELETE = 0x2E;
-constexpr uint16_t VK_LWIN = 0x5B;
-constexpr uint16_t VK_APPS = 0x5D;
-constexpr uint16_t VK_NUMPAD0 = 0x60;  // ..VK_NUMPAD9 = 0x69
-constexpr uint16_t VK_MULTIPLY = 0x6A;
-constexpr uint16_t VK_ADD = 0x6B;
-constexpr uint16_t VK_SUBTRACT = 0x6D;
-constexpr uint16_t VK_DECIMAL = 0x6E;
-constexpr uint16_t VK_DIVIDE = 0x6F;
-constexpr uint16_t VK_F1 = 0x70;
-constexpr uint16_t VK_F2 = 0x71;
-constexpr uint16_t VK_F3 = 0x72;
-constexpr uint16_t VK_F4 = 0x73;
-constexpr uint16_t VK_F5 = 0x74;
-constexpr uint16_t VK_F6 = 0x75;
-constexpr uint16_t VK_F7 = 0x76;
-constexpr uint16_t VK_F8 = 0x77;
-constexpr uint16_t VK_F9 = 0x78;
-constexpr uint16_t VK_F10 = 0x79;
-constexpr uint16_t VK_F11 = 0x7A;
-constexpr uint16_t VK_F12 = 0x7B;
-constexpr uint16_t VK_NUMLOCK = 0x90;
-constexpr uint16_t VK_SCROLL = 0x91;
-constexpr uint16_t VK_OEM_1 = 0xBA;       // ;:
-constexpr uint16_t VK_OEM_PLUS = 0xBB;    // =+
-constexpr uint16_t VK_OEM_COMMA = 0xBC;   // ,<
-constexpr uint16_t VK_OEM_MINUS = 0xBD;   // -_
-constexpr uint16_t VK_OEM_PERIOD = 0xBE;  // .>
-constexpr uint16_t VK_OEM_2 = 0xBF;       // /?
-constexpr uint16_t VK_OEM_3 = 0xC0;       // `~
-constexpr uint16_t VK_OEM_4 = 0xDB;       // [{
-constexpr uint16_t VK_OEM_5 = 0xDC;       // \|
-constexpr uint16_t VK_OEM_6 = 0xDD;       // ]}
-constexpr uint16_t VK_OEM_7 = 0xDE;       // '"
-
-enum TShiftStateFlag {
-  ssShift = 0x01,
-  ssAlt = 0x02,
-  ssCtrl = 0x04,
-  ssLeft = 0x08,
-  ssRight = 0x10,
-  ssMiddle = 0x20,
-  ssDouble = 0x40,
-};
-using TShiftState = QFlags<TShiftStateFlag>;
-Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
-// The virtual-key code of a Qt key event (0 when the key has none).
-uint16_t KeyEventToVirtualKey(const QKeyEvent& event);
-// The virtual-key code of a Qt key; keypad keys when keypad is true.
-uint16_t QtKeyToVirtualKey(int qtKey, bool keypad);
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
-// The CP1252 byte of a UTF-16 unit; false when CP1252 has no such character.
-bool UnicodeToAnsiChar(char16_t ch, uint8_t& out);
-
-// Whether a key (VK_SHIFT, VK_CONTROL, VK_MENU) or a mouse button is down now, as far as the
-// input events seen by the program tell.
-bool IsKeyDown(int vk);
-bool IsMouseButtonDown(TMouseButton button);
 
 // Window message numbers the grid itself handles in WndProc.
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
@@ -127,29 +42,6 @@ constexpr intptr_t DLGC_WANTARROWS = 0x0001;
 constexpr intptr_t DLGC_WANTTAB = 0x0002;
 constexpr intptr_t DLGC_WANTALLKEYS = 0x0004;
 constexpr intptr_t DLGC_WANTCHARS = 0x0080;
-
-// ---- the system caret ------------------------------------------------------------------------
-// One caret per process. Its owner is the widget it is drawn on: a TCustomGrid (the caret is
-// drawn on its viewport, in viewport coordinates) draws it itself after Paint. The caret
-// inverts what lies under it: with a glyph, the glyph's white pixels invert and its black
-// pixels leave the picture alone; without one (a null image), the whole w x h block inverts.
-// A new caret is hidden; ShowCaret and HideCaret nest like the Windows calls (shown when every
-// HideCaret has been matched). It blinks at the platform's cursor flash time.
-
-bool CreateCaret(QWidget* owner, const QImage& glyph, int width, int height);
-bool DestroyCaret();
-bool SetCaretPos(int x, int y);
-QPoint GetCaretPos();
-bool ShowCaret(QWidget* owner);
-bool HideCaret(QWidget* owner);
-// The caret as it stands: owner (null when none), rectangle, whether it is shown (ignoring the
-// blink phase).
-QWidget* CaretOwner();
-QRect CaretRect();
-bool CaretVisible();
-// Draws the caret on a painter of its owner, when it is shown and in its "on" blink phase.
-// TCustomGrid calls it itself; other owners call it at the end of their paint.
-void PaintCaret(QWidget* owner, QPainter& painter);
 
 // ---- grid types -------------------------------------------------------------------------------
 
@@ -212,49 +104,6 @@ struct TGridAxisDrawInfo {
 struct TGridDrawInfo {
   TGridAxisDrawInfo Horz;
   TGridAxisDrawInfo Vert;
-};
-
-// One axis of the grid: a count of cells with a default size and a sparse set of sizes that
-// differ from it, plus the width of the grid line after each shown cell. A cell of size 0 is
-// hidden and takes no room, not even for its line. Every query costs O(log n) at most.
-class TGridAxis {
-public:
-  int Count() const { return FCount; }
-  void SetCount(int count);
-  int DefaultSize() const { return FDefault; }
-  // Setting the default discards every individual size.
-  void SetDefaultSize(int size);
-  int Size(int index) const;
-  void SetSize(int index, int size);
-  int LineWidth() const { return FLineWidth; }
-  void SetLineWidth(int width);
-  // Room taken by a cell: its size plus the line after it (0 for a hidden cell).
-  int Extent(int index) const;
-  // Total room of cells [from, to).
-  int64_t Span(int from, int to) const;
-  // The cell in [from, to) under pixel offset px measured from the start of cell `from`
-  // (the line after a cell belongs to that cell); -1 when there is none.
-  int CellAt(int from, int to, int64_t px) const;
-  // The last cell c in [from - 1, to - 1] such that cells [from, c] fit into `room` pixels.
-  int LastFitting(int from, int to, int64_t room) const;
-  // The first cell t in [lo, end] such that cells [t, end) fit into `room`; when even the
-  // last cell does not fit, end - 1 (and lo when the range is empty).
-  int FirstFittingStart(int lo, int end, int64_t room) const;
-  // Number of individually sized cells kept.
-  int StoredSizes() const { return static_cast<int>(FSizes.size()); }
-
-private:
-  int64_t Position(int index) const;  // Span(0, index)
-  void Rebuild() const;
-
-  int FCount = 0;
-  int FDefault = 0;
-  int FLineWidth = 0;
-  std::map<int, int> FSizes;
-  // Sorted individual sizes with the running sum of (extent - default extent) before each.
-  mutable std::vector<int> FKeys;
-  mutable std::vector<int64_t> FDeltaBefore;
-  mutable bool FValid = true;
 };
 
 // Platform events of the grid (Sender is the grid).

@@ -601,6 +601,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EAcute", Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), 0, {}, 0xE9},
         KeyCase{"Euro", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), 0, {}, 0x80},
         KeyCase{"SCaron", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0160)), 0, {}, 0x8A},
+        // A byte CP1252 leaves undefined stands for the C1 control of the same value.
+        KeyCase{"C1Control81", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0081)), 0, {}, 0x81},
         KeyCase{"CyrillicZhe", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0416)), 0, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
