@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include "hexeditor/GridLayout.h"
 #include "hexeditor/KorHexEditorError.h"
 #include "hexeditor/Messages.h"
