@@ -115,4 +115,15 @@ void TCustomKorHexEditor::SetCaretKindValue(int value) {
   SetCaretKind(static_cast<TKorHCaretKind>(value));
 }
 
+// Places the caret on a cell's top-left corner, or off-screen when the cell is not visible.
+void TCustomKorHexEditor::PlaceCaretAt(int ACol, int ARow) {
+  const QRect r = CellRect(ACol, ARow);
+  if (r.isEmpty())
+    PlaceCaret(-50, -50);
+  else
+    PlaceCaret(r.left(), r.top());
+}
+
+void TCustomKorHexEditor::UpdateCaretPos() { PlaceCaretAt(Col(), Row()); }
+
 }  // namespace vexa

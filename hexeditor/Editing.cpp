@@ -164,15 +164,4 @@ void TCustomKorHexEditor::SetReadOnlyView(bool value) {
   EffectiveInsertModeChanged(was);
 }
 
-// ---- dialog keys ----------------------------------------------------------------------------
-
-void TCustomKorHexEditor::AnswerDialogCode(TMessage& Message) {
-  TCustomGrid::WndProc(Message);
-  Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
-  if (FWantTabs)
-    Message.Result |= DLGC_WANTTAB;
-  else
-    Message.Result &= ~DLGC_WANTTAB;
-}
-
 }  // namespace vexa

@@ -150,48 +150,6 @@ void TCustomKorHexEditor::InvalidatePartnerCells(int ACol, int ARow) {
   }
 }
 
-// Selection extension for an accepted cell change: extends the selection while a gesture is
-// running and ends it otherwise.
-void TCustomKorHexEditor::ExtendSelection(int ACol, int ARow) {
-  if (!FSelecting) {
-    ResetSelection(true);
-    return;
-  }
-  const int32_t current = FLayout.PosAtCell(Col(), Row()).Pos;
-  int32_t target = FLayout.PosAtCell(ACol, ARow).Pos;
-  if (FSelectionOrigin == -1) FSelectionOrigin = current;
-  const int32_t unit = FLayout.BytesPerUnit();
-  if (!InsertMode()) {
-    int32_t& lo = FSelectionOrigin <= target ? FSelectionOrigin : target;
-    int32_t& hi = FSelectionOrigin <= target ? target : FSelectionOrigin;
-    lo = lo / unit * unit;
-    hi = std::min(hi / unit * unit + unit - 1, DataSize() - 1);
-    SetSelection(FSelectionOrigin, target);
-    return;
-  }
-  FSelectionOrigin = FSelectionOrigin / unit * unit;
-  target = target / unit * unit;
-  if (FSelectionOrigin == target) {
-    ResetSelection(true);
-    FSelectionOrigin = target;
-    FSelecting = true;
-  } else if (FSelectionOrigin > target) {
-    SetSelection(FSelectionOrigin - unit, target);
-  } else {
-    SetSelection(FSelectionOrigin, target - unit);
-  }
-}
-
-void TCustomKorHexEditor::PlaceCaretAt(int ACol, int ARow) {
-  const QRect r = CellRect(ACol, ARow);
-  if (r.isEmpty())
-    PlaceCaret(-50, -50);
-  else
-    PlaceCaret(r.left(), r.top());
-}
-
-void TCustomKorHexEditor::UpdateCaretPos() { PlaceCaretAt(Col(), Row()); }
-
 // ---- layout setters -------------------------------------------------------------------------
 
 void TCustomKorHexEditor::SetBytesPerRow(int value) {

@@ -326,4 +326,15 @@ void TCustomKorHexEditor::TypeCharacter(char Key, int32_t Pos) {
   KeyDown(right, TShiftState());
 }
 
+// ---- dialog keys ----------------------------------------------------------------------------
+
+void TCustomKorHexEditor::AnswerDialogCode(TMessage& Message) {
+  TCustomGrid::WndProc(Message);
+  Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+  if (FWantTabs)
+    Message.Result |= DLGC_WANTTAB;
+  else
+    Message.Result &= ~DLGC_WANTTAB;
+}
+
 }  // namespace vexa

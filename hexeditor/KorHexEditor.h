@@ -1,13 +1,20 @@
 #pragma once
-// TCustomKorHexEditor: the hex editor control. It is one class whose member functions live in
-// files named for what they do: KorHexEditor.cpp (construction, lifecycle, notifications),
-// Buffer.cpp (document buffer, file I/O, editing primitives, edit permission),
-// Geometry.cpp (grid layout, position mapping, the cell check, layout setters),
-// OffsetColumn.cpp (offset format, gutter and ruler settings), Characters.cpp (translation,
-// mask character), Selection.cpp (selection fields), Mouse.cpp (press, drag, wheel, drop
-// marker), Keyboard.cpp (the key table, typing), Editing.cpp (overwriting, deletion, insert
-// mode and edit settings), Undo.cpp (undo and redo through UndoStorage), Paint.cpp,
-// Colors.cpp and Caret.cpp (rendering and the caret glyph).
+// TCustomKorHexEditor: the hex editor control.
+//
+// The folder's rule: a .h/.cpp pair is a unit of its own, tested on its own; the widget-free
+// ones (GridLayout, OffsetFormat, Translation, UndoStorage, DataObject, KorHMemoryStream …)
+// build into vexa_hexeditor_core, which links Qt Core only (see CMakeLists.txt). A lone .cpp
+// is part of the control, one concern a file, holding the member functions of this class
+// that do what the file is named for:
+// KorHexEditor.cpp (construction, lifecycle, notifications), Buffer.cpp (document buffer,
+// file I/O, editing primitives, edit permission), Geometry.cpp (applying the grid layout,
+// position mapping, the cell check, layout setters), OffsetColumn.cpp (offset format, gutter
+// and ruler settings), Characters.cpp (translation, mask character), Selection.cpp (selection
+// fields and their extension), Mouse.cpp (press, drag, wheel, drop marker), Keyboard.cpp (the
+// key table, typing, dialog keys), Editing.cpp (overwriting, deletion, insert mode and edit
+// settings), Undo.cpp (undo and redo through UndoStorage), Bookmarks.cpp, Paint.cpp (the
+// painters), Colors.cpp and Caret.cpp (the caret glyph and its placement). The extended
+// control is KorHexEditorEx.h/.cpp with Clipboard.cpp and DragDrop.h/.cpp.
 
 #include <QString>
 #include <cstdint>

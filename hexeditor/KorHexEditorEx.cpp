@@ -77,4 +77,10 @@ void TKorHexEditorEx::SetBorderStyle(int value) {
   setFrameShape(value == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
 }
 
+// A double click selects the unit under the pointer.
+void TKorHexEditorEx::DblClick() {
+  SelectUnitAtPointer();
+  TCustomKorHexEditor::DblClick();
+}
+
 }  // namespace vexa

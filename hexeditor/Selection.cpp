@@ -3,8 +3,8 @@
 // A selection is an anchor and an inclusive range start <= end, all -1 when there is none.
 // It always covers whole units (BytesPerUnit) and never reaches past the data: the stored
 // values are clamped to -1 .. DataSize - 1. The gesture that builds a selection by mouse or
-// Shift (Selecting, SelectionOrigin) is extended by the cell check (Geometry.cpp) and ended
-// by ResetSelection.
+// Shift (Selecting, SelectionOrigin) is extended by ExtendSelection, which the cell check
+// (Geometry.cpp) runs for each accepted cell, and ended by ResetSelection.
 
 #include <algorithm>
 
@@ -81,6 +81,38 @@ void TCustomKorHexEditor::SetSelEnd(int32_t Pos) {
   if (Pos < -1 || Pos >= DataSize()) throw EKorHexEditor(msgInvalidSelEnd);
   ResetSelection(true);
   if (Pos >= 0) SetSelection(CaretPosition(), Pos);
+}
+
+// Selection extension for an accepted cell change: extends the selection while a gesture is
+// running and ends it otherwise.
+void TCustomKorHexEditor::ExtendSelection(int ACol, int ARow) {
+  if (!FSelecting) {
+    ResetSelection(true);
+    return;
+  }
+  const int32_t current = FLayout.PosAtCell(Col(), Row()).Pos;
+  int32_t target = FLayout.PosAtCell(ACol, ARow).Pos;
+  if (FSelectionOrigin == -1) FSelectionOrigin = current;
+  const int32_t unit = FLayout.BytesPerUnit();
+  if (!InsertMode()) {
+    int32_t& lo = FSelectionOrigin <= target ? FSelectionOrigin : target;
+    int32_t& hi = FSelectionOrigin <= target ? target : FSelectionOrigin;
+    lo = lo / unit * unit;
+    hi = std::min(hi / unit * unit + unit - 1, DataSize() - 1);
+    SetSelection(FSelectionOrigin, target);
+    return;
+  }
+  FSelectionOrigin = FSelectionOrigin / unit * unit;
+  target = target / unit * unit;
+  if (FSelectionOrigin == target) {
+    ResetSelection(true);
+    FSelectionOrigin = target;
+    FSelecting = true;
+  } else if (FSelectionOrigin > target) {
+    SetSelection(FSelectionOrigin - unit, target);
+  } else {
+    SetSelection(FSelectionOrigin, target - unit);
+  }
 }
 
 }  // namespace vexa
