@@ -16,6 +16,7 @@
 #include "hexeditor/KorHexEditor.h"
 #include "hexeditor/Messages.h"
 #include "platform/FileSaver.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -109,10 +110,7 @@ void TCustomKorHexEditor::LoadFromStream(TStream& Stream) {
   FDataStorage->SetSize(0);
   UpdateGridSize();
   PushBusyCursor();
-  struct PopOnExit {
-    TCustomKorHexEditor* self;
-    ~PopOnExit() { self->PopBusyCursor(); }
-  } popOnExit{this};
+  const TScopeExit popCursor([this] { PopBusyCursor(); });
 
   std::exception_ptr error;
   try {
@@ -188,10 +186,7 @@ void TCustomKorHexEditor::SaveToFile(const QString& FileName, bool Rebind) {
   const int64_t size = FDataStorage->Size();
   TFileSaver saver(FileName);
   FProgressName = FileName;
-  struct ClearName {
-    QString& name;
-    ~ClearName() { name.clear(); }
-  } clearName{FProgressName};
+  const TScopeExit clearName([this] { FProgressName.clear(); });
 
   // Overwriting in place destroys the previous content: its backup must be a copy made before
   // anything is written, and a save that fails is undone from it.

@@ -13,6 +13,7 @@
 #include "hexeditor/KorHexEditorEx.h"
 #include "hexeditor/Messages.h"
 #include "platform/OleClipboard.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -36,10 +37,7 @@ bool TKorHexEditorEx::CanPaste() {
 bool TKorHexEditorEx::CopyToClipboard() {
   if (!CanCopy()) return false;
   PushBusyCursor();
-  struct Pop {
-    TKorHexEditorEx* Self;
-    ~Pop() { Self->PopBusyCursor(); }
-  } pop{this};
+  const TScopeExit popCursor([this] { PopBusyCursor(); });
   auto object = MakeComObject<TKorHDataObject>(FDataStorage.get(), FSelectionStart, SelectionLength(),
                                                ExtractFileName(FFileName), FClipboardAsHexText, FSwapNibbles != 0);
   FClipboardDataObject = object;
@@ -50,10 +48,7 @@ bool TKorHexEditorEx::CopyToClipboard() {
 bool TKorHexEditorEx::CutToClipboard() {
   if (!CanCut() || !CopyToClipboard()) return false;
   PushBusyCursor();
-  struct Pop {
-    TKorHexEditorEx* Self;
-    ~Pop() { Self->PopBusyCursor(); }
-  } pop{this};
+  const TScopeExit popCursor([this] { PopBusyCursor(); });
   DeleteSelection(msgCutToClipboard);
   return true;
 }
@@ -133,10 +128,7 @@ bool TKorHexEditorEx::SelectDataFormat(const TClipFormats& Formats, IDataObject*
 QByteArray TKorHexEditorEx::ReadImportedFile(const QString& FileName) {
   int64_t size = 0;
   const int fd = OpenDocumentFile(FileName, size);
-  struct Close {
-    int Fd;
-    ~Close() { FileClose(Fd); }
-  } close{fd};
+  const TScopeExit closeFile([fd] { FileClose(fd); });
   QByteArray data;
   try {
     data = QByteArray(qsizetype(size), Qt::Uninitialized);
@@ -164,16 +156,12 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
   // The medium stays until the bytes are written: where no conversion was needed, the bytes
   // are the medium's block itself.
   STGMEDIUM medium;
-  struct Finally {
-    TKorHexEditorEx* Self;
-    STGMEDIUM& Medium;
-    bool Locked = false;
-    ~Finally() {
-      if (Locked) GlobalUnlock(Medium.hGlobal);
-      ReleaseStgMedium(Medium);
-      Self->PopBusyCursor();
-    }
-  } finally{this, medium};
+  bool locked = false;
+  const TScopeExit release([&] {
+    if (locked) GlobalUnlock(medium.hGlobal);
+    ReleaseStgMedium(medium);
+    PopBusyCursor();
+  });
 
   const TKorHClipFormatIds& ids = KorHClipFormats();
   uint16_t& chosen = FChosenFormats[Channel];
@@ -210,7 +198,7 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
       size_t size = 0;
       if (medium.tymed == TYMED_HGLOBAL || medium.tymed == TYMED_MFPICT) {
         block = GlobalLock(medium.hGlobal);
-        finally.Locked = block != nullptr;
+        locked = block != nullptr;
         size = block ? GlobalSize(medium.hGlobal) : 0;
       }
       data = MediumToBytes(block, medium.hGlobal, chosen, FUnicodeBigEndian, size);
@@ -263,10 +251,7 @@ HRESULT TKorHexEditorEx::PlaceDroppedData(const void* Bytes, int32_t Length, DRO
     // between the deletion and the insertion.
     FNoSizeChangeSuspended = true;
     FDroppedOntoSelf = true;
-    struct Resume {
-      TKorHexEditorEx* Self;
-      ~Resume() { Self->FNoSizeChangeSuspended = false; }
-    } resume{this};
+    const TScopeExit resume([this] { FNoSizeChangeSuspended = false; });
     if (SelectionLength() > 0) {
       if (pos > FSelectionStart) pos -= SelectionLength();
       DeleteSelection(QString());

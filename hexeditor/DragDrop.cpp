@@ -13,6 +13,7 @@
 #include "hexeditor/KorHexEditorEx.h"
 #include "hexeditor/Messages.h"
 #include "platform/Forms.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -168,15 +169,12 @@ void TKorHexEditorEx::StartOleDrag() {
   FDragRunning = true;
   ComPtr<TKorHDataObject> object;
   ComPtr<TKorHDropSource> source;
-  struct Finally {
-    TKorHexEditorEx* Self;
-    ~Finally() {
-      Self->FDraggingFromSelf = false;
-      Self->FDroppedOntoSelf = false;
-      Self->FDragRunning = false;
-      Self->HideDropMarker();
-    }
-  } finally{this};
+  const TScopeExit endDrag([this] {
+    FDraggingFromSelf = false;
+    FDroppedOntoSelf = false;
+    FDragRunning = false;
+    HideDropMarker();
+  });
 
   object = MakeComObject<TKorHDataObject>(FDataStorage.get(), FSelectionStart, SelectionLength(),
                                           ExtractFileName(FFileName), FClipboardAsHexText, FSwapNibbles != 0);

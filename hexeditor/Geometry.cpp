@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hexeditor/KorHexEditor.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -99,10 +100,7 @@ bool TCustomKorHexEditor::SelectCell(int ACol, int ARow) {
   const bool result = TCustomGrid::SelectCell(ACol, ARow);
   if (!result || FInSelectCell) return result;
   FInSelectCell = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{FInSelectCell};
+  const TScopeExit reset([this] { FInSelectCell = false; });
 
   if (!IsKeyDown(VK_SHIFT) && !IsMouseButtonDown(mbLeft)) ResetSelection(true);
 

@@ -13,6 +13,7 @@
 #include "hexeditor/Messages.h"
 #include "hexeditor/Translation.h"
 #include "platform/SysUtils.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -72,10 +73,7 @@ QByteArray WithHandle(HGLOBAL handle, F&& fn) {
   const size_t size = GlobalSize(handle);
   const auto* data = static_cast<const uint8_t*>(GlobalLock(handle));
   if (!data) return {};
-  struct Unlock {
-    HGLOBAL Handle;
-    ~Unlock() { GlobalUnlock(Handle); }
-  } unlock{handle};
+  const TScopeExit unlock([handle] { GlobalUnlock(handle); });
   return fn(data, size);
 }
 

@@ -4,6 +4,7 @@
 
 #include "hexeditor/KorHexEditorError.h"
 #include "platform/SysUtils.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -306,11 +307,8 @@ void TKorHOffsetRuler::UpdateRulerTexts(const TKorHLayoutValues& Layout) {
 QString TKorHOffsetRuler::RequestText(int64_t Number, const TKorHOffsetTextRequest& Request) const {
   // The guard stays set only while the handler runs, also when it raises, so a nested
   // request for offset text is answered from the format.
-  struct Guard {
-    bool& flag;
-    explicit Guard(bool& f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(FInOffsetTextRequest);
+  FInOffsetTextRequest = true;
+  const TScopeExit reset([this] { FInOffsetTextRequest = false; });
   QString text;
   Request(Number, text);
   return text;

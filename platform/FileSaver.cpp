@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/ScopeExit.h"
 
 namespace vexa {
 
@@ -332,10 +333,7 @@ bool CopyFile(const QString& existing, const QString& newName) {
     SetLastError(errno);
     return false;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{in};
+  const TScopeExit closeInput([in] { ::close(in); });
   try {
     struct stat st {};
     if (::fstat(in, &st) != 0) RaiseWriteError(errno);

@@ -1,4 +1,5 @@
 #include "platform/Ole.h"
+#include "platform/ScopeExit.h"
 
 #include <QByteArray>
 
@@ -253,10 +254,7 @@ uint32_t DragQueryFileA(HDROP drop, uint32_t index, char* buffer, uint32_t size)
   const size_t blockSize = GlobalSize(drop);
   const auto* data = static_cast<const uint8_t*>(GlobalLock(drop));
   if (!data) return 0;
-  struct Unlock {
-    HDROP Block;
-    ~Unlock() { GlobalUnlock(Block); }
-  } unlock{drop};
+  const TScopeExit unlock([drop] { GlobalUnlock(drop); });
   if (blockSize < DropFilesHeaderSize) return 0;
   const size_t first = size_t(data[0]) | size_t(data[1]) << 8 | size_t(data[2]) << 16 | size_t(data[3]) << 24;
   if (first > blockSize) return 0;
