@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "hexeditor/KorHexEditorEx.h"
-#include "platform/FileControls.h"
-#include "platform/FileDrop.h"
-#include "platform/HashManager.h"
-#include "platform/OfficeControls.h"
+#include "platform/components/FileControls.h"
+#include "platform/components/FileDrop.h"
+#include "platform/components/HashManager.h"
+#include "platform/components/OfficeControls.h"
 
 namespace vexa {
 

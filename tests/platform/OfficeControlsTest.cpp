@@ -1,6 +1,6 @@
 // The component stand-ins of the main window: office controls, the file browser controls and
 // the file drop target.
-#include "platform/OfficeControls.h"
+#include "platform/components/OfficeControls.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -18,8 +18,8 @@
 #include <sys/types.h>
 
 #include "TestSupport.h"
-#include "platform/FileControls.h"
-#include "platform/FileDrop.h"
+#include "platform/components/FileControls.h"
+#include "platform/components/FileDrop.h"
 #include "platform/SysUtils.h"
 
 namespace vexa {

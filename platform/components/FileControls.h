@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "platform/OfficeControls.h"
+#include "platform/components/OfficeControls.h"
 
 class QFileInfo;
 

@@ -1,4 +1,4 @@
-#include "platform/FileControls.h"
+#include "platform/components/FileControls.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

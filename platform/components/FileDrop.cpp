@@ -1,4 +1,4 @@
-#include "platform/FileDrop.h"
+#include "platform/components/FileDrop.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,4 +1,4 @@
-#include "platform/OfficeControls.h"
+#include "platform/components/OfficeControls.h"
 
 #include <QApplication>
 #include <QDialog>
