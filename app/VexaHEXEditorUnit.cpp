@@ -98,8 +98,14 @@ void TVexaHex::CreateComponents() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  CreateNonVisualComponents();
+  CreateRibbon(layout);
+  CreatePager(layout);
+  CreateStatusBar(layout);
+}
 
-  // Non-visual components first: the visual ones refer to them.
+void TVexaHex::CreateNonVisualComponents() {
+  // The visual components refer to these, so they come first.
   AdvToolBarOfficeStyler1 = new TAdvToolBarOfficeStyler(this);
   AdvPreviewMenuOfficeStyler1 = new TAdvPreviewMenuOfficeStyler(this);
   AdvOfficeStatusBarOfficeStyler1 = new TAdvOfficeStatusBarOfficeStyler(this);
@@ -165,8 +171,10 @@ void TVexaHex::CreateComponents() {
 
   JvDragDrop1 = new TJvDragDrop(this);
   JvDragDrop1->SetDropTarget(this);
+}
 
-  // 1. The ribbon.
+// The ribbon: the application button and the three tool bars of its page.
+void TVexaHex::CreateRibbon(QVBoxLayout* layout) {
   AdvToolBarPager1 = new TAdvToolBarPager(this);
   AdvToolBarPager1->setFixedHeight(155);
   layout->addWidget(AdvToolBarPager1);
@@ -194,8 +202,10 @@ void TVexaHex::CreateComponents() {
   SearchNextButton = Make<TAdvGlowButton>(AdvToolBar3->Client(), 104, 27, 94, 20);
   TextSearchCheck = Make<TAdvOfficeCheckBox>(AdvToolBar3->Client(), 4, 52, 96, 16);
   IgnoreCaseCheck = Make<TAdvOfficeCheckBox>(AdvToolBar3->Client(), 104, 52, 96, 16);
+}
 
-  // 2. The office pager.
+// The office pager with the file browser page and the editor page.
+void TVexaHex::CreatePager(QVBoxLayout* layout) {
   AdvOfficePager1 = new TAdvOfficePager(this);
   layout->addWidget(AdvOfficePager1, 1);
   AdvOfficePager11 = new TAdvOfficePage;
@@ -203,6 +213,12 @@ void TVexaHex::CreateComponents() {
   AdvOfficePager1->AddPage(AdvOfficePager11);
   AdvOfficePager1->AddPage(AdvOfficePager12);
 
+  CreateBrowserPage();
+  CreateEditorPage();
+}
+
+// The first page: drive box, folder list, file list and the tool panels.
+void TVexaHex::CreateBrowserPage() {
   DriveComboBoxEx1 = Make<TDriveComboBoxEx>(AdvOfficePager11, 16, 16, 252, 21);
   DirectoryListBoxEx1 = Make<TDirectoryListBoxEx>(AdvOfficePager11, 16, 41, 252, 212);
   FileListBoxEx1 = Make<TFileListBoxEx>(AdvOfficePager11, 283, 16, 329, 225);
@@ -225,7 +241,10 @@ void TVexaHex::CreateComponents() {
     panel->layout()->addWidget(list);
     AdvToolPanelTab1->AddPanel(panel);
   }
+}
 
+// The second page: the save bar and the hex editor.
+void TVexaHex::CreateEditorPage() {
   auto* editorLayout = new QVBoxLayout(AdvOfficePager12);
   editorLayout->setContentsMargins(0, 0, 0, 0);
   editorLayout->setSpacing(0);
@@ -245,8 +264,10 @@ void TVexaHex::CreateComponents() {
       OffsetPopUp->Popup(global.x(), global.y());
     });
   });
+}
 
-  // 3. The status bar.
+// The status bar and its three panels.
+void TVexaHex::CreateStatusBar(QVBoxLayout* layout) {
   StatusBar = new TAdvOfficeStatusBar(this);
   layout->addWidget(StatusBar);
   struct Panel {

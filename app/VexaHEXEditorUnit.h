@@ -15,6 +15,8 @@
 #include "platform/components/HashManager.h"
 #include "platform/components/OfficeControls.h"
 
+class QVBoxLayout;
+
 namespace vexa {
 
 class TVexaHex : public TAdvToolBarForm {
@@ -147,6 +149,12 @@ protected:
 
 private:
   void CreateComponents();
+  void CreateNonVisualComponents();
+  void CreateRibbon(QVBoxLayout* layout);
+  void CreatePager(QVBoxLayout* layout);
+  void CreateBrowserPage();
+  void CreateEditorPage();
+  void CreateStatusBar(QVBoxLayout* layout);
   // Loads the file selected in the file list (nothing when none is).
   void OpenSelectedFile();
   // Shows the bare name of the file at path in status panel 2, the whole path as its tooltip.
