@@ -8,7 +8,20 @@ namespace vexa {
 
 namespace {
 
-constexpr int kDataOffset = 29;
+// Where the header's fields stand in a record (the layout is in UndoStorage.h), and where the
+// selection stands counted back from the record's end (before the closing length).
+enum : int {
+  kLengthAt = 0,
+  kFlagsAt = 4,
+  kCaretAt = 8,
+  kPositionAt = 12,
+  kCountAt = 16,
+  kReplCountAt = 20,
+  kTranslationAt = 24,
+  kUnitAt = 25,
+  kDataOffset = 29,
+};
+enum : int { kSelStartBack = 16, kSelEndBack = 12, kSelAnchorBack = 8, kClosingLengthBack = 4 };
 
 void PutInt(uint8_t* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
@@ -20,6 +33,30 @@ void PutInt(uint8_t* p, int32_t v) {
 
 int32_t GetInt(const uint8_t* p) {
   return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+void EncodeHeader(uint8_t* Rec, const TKorHUndoHeader& H) {
+  PutInt(Rec + kLengthAt, H.Length);
+  PutInt(Rec + kFlagsAt, static_cast<int32_t>(H.Flags));
+  PutInt(Rec + kCaretAt, H.CaretPosition);
+  PutInt(Rec + kPositionAt, H.Position);
+  PutInt(Rec + kCountAt, H.Count);
+  PutInt(Rec + kReplCountAt, H.ReplCount);
+  Rec[kTranslationAt] = H.Translation;
+  PutInt(Rec + kUnitAt, H.BytesPerUnit);
+}
+
+TKorHUndoHeader DecodeHeader(const uint8_t* Rec) {
+  TKorHUndoHeader h;
+  h.Length = GetInt(Rec + kLengthAt);
+  h.Flags = static_cast<uint32_t>(GetInt(Rec + kFlagsAt));
+  h.CaretPosition = GetInt(Rec + kCaretAt);
+  h.Position = GetInt(Rec + kPositionAt);
+  h.Count = GetInt(Rec + kCountAt);
+  h.ReplCount = GetInt(Rec + kReplCountAt);
+  h.Translation = Rec[kTranslationAt];
+  h.BytesPerUnit = GetInt(Rec + kUnitAt);
+  return h;
 }
 
 // UTF-8 of at most MaxChars characters and MaxBytes bytes, cut at a character boundary.
@@ -139,14 +176,16 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
     rec[kDataOffset] = static_cast<uint8_t>(groupText.size());
     std::memcpy(rec + kDataOffset + 1, groupText.constData(), static_cast<size_t>(groupText.size()));
   }
-  PutInt(rec, static_cast<int32_t>(length));
-  PutInt(rec + 4, static_cast<int32_t>(flags));
-  PutInt(rec + 8, Kind == rkCursorMove ? Pos : state.CaretPosition);
-  PutInt(rec + 12, Pos);
-  PutInt(rec + 16, recCount);
-  PutInt(rec + 20, recRepl);
-  rec[24] = state.Translation;
-  PutInt(rec + 25, state.BytesPerUnit);
+  TKorHUndoHeader header;
+  header.Length = static_cast<int32_t>(length);
+  header.Flags = flags;
+  header.CaretPosition = Kind == rkCursorMove ? Pos : state.CaretPosition;
+  header.Position = Pos;
+  header.Count = recCount;
+  header.ReplCount = recRepl;
+  header.Translation = state.Translation;
+  header.BytesPerUnit = state.BytesPerUnit;
+  EncodeHeader(rec, header);
   uint8_t* tail = rec + kDataOffset + area;
   if (!Description.isEmpty()) {
     std::memcpy(tail, description.constData(), static_cast<size_t>(description.size()));
@@ -219,15 +258,15 @@ void TKorHUndoStorage::SetTopSelection(int32_t Pos, int32_t Count) {
     }
     header.Flags |= rfHasSelection;
     header.Length += 12;
-    WriteInt(start + 4, static_cast<int32_t>(header.Flags));
-    WriteInt(start, header.Length);
-    WriteInt(Size() - 4, header.Length);
+    WriteInt(start + kFlagsAt, static_cast<int32_t>(header.Flags));
+    WriteInt(start + kLengthAt, header.Length);
+    WriteInt(Size() - kClosingLengthBack, header.Length);
   }
   const int64_t start = Size() - header.Length;
-  WriteInt(start + 8, Pos);
-  WriteInt(Size() - 16, Pos);
-  WriteInt(Size() - 12, Count == 0 ? -1 : Pos + Count - 1);
-  WriteInt(Size() - 8, Pos);
+  WriteInt(start + kCaretAt, Pos);
+  WriteInt(Size() - kSelStartBack, Pos);
+  WriteInt(Size() - kSelEndBack, Count == 0 ? -1 : Pos + Count - 1);
+  WriteInt(Size() - kSelAnchorBack, Pos);
   SetPosition(Size());
 }
 
@@ -236,18 +275,10 @@ void TKorHUndoStorage::SetTopSelection(int32_t Pos, int32_t Count) {
 bool TKorHUndoStorage::ReadTopHeader(TKorHUndoHeader& Header, QString& Description) {
   Description.clear();
   if (Size() < kUndoHeaderSize + 4) return false;
-  const int32_t length = ReadInt(Size() - 4);
+  const int32_t length = ReadInt(Size() - kClosingLengthBack);
   if (length < kUndoHeaderSize + 4 || length > Size()) return false;
   const int64_t start = Size() - length;
-  const uint8_t* rec = Memory() + start;
-  Header.Length = GetInt(rec);
-  Header.Flags = static_cast<uint32_t>(GetInt(rec + 4));
-  Header.CaretPosition = GetInt(rec + 8);
-  Header.Position = GetInt(rec + 12);
-  Header.Count = GetInt(rec + 16);
-  Header.ReplCount = GetInt(rec + 20);
-  Header.Translation = rec[24];
-  Header.BytesPerUnit = GetInt(rec + 25);
+  Header = DecodeHeader(Memory() + start);
   if (Header.Length != length) return false;
   if (Header.Flags & rfHasDescription) {
     int64_t at = Size() - 8 - ((Header.Flags & rfHasSelection) ? 12 : 0);
@@ -263,7 +294,7 @@ bool TKorHUndoStorage::ReadTopHeader(TKorHUndoHeader& Header, QString& Descripti
 
 const uint8_t* TKorHUndoStorage::TopData() {
   if (Size() < kUndoHeaderSize + 4) return nullptr;
-  const int32_t length = ReadInt(Size() - 4);
+  const int32_t length = ReadInt(Size() - kClosingLengthBack);
   if (length < kUndoHeaderSize + 4 || length > Size()) return nullptr;
   return Memory() + Size() - length + kDataOffset;
 }
@@ -272,9 +303,9 @@ bool TKorHUndoStorage::TopSelection(int32_t& Start, int32_t& End, int32_t& Ancho
   TKorHUndoHeader header;
   QString description;
   if (!ReadTopHeader(header, description) || !(header.Flags & rfHasSelection)) return false;
-  Start = ReadInt(Size() - 16);
-  End = ReadInt(Size() - 12);
-  Anchor = ReadInt(Size() - 8);
+  Start = ReadInt(Size() - kSelStartBack);
+  End = ReadInt(Size() - kSelEndBack);
+  Anchor = ReadInt(Size() - kSelAnchorBack);
   return true;
 }
 
@@ -283,7 +314,7 @@ void TKorHUndoStorage::RemoveTopRecord() {
     Clear(false);
     return;
   }
-  const int32_t length = ReadInt(Size() - 4);
+  const int32_t length = ReadInt(Size() - kClosingLengthBack);
   if (length < kUndoHeaderSize || length > Size()) {
     Clear(false);
     return;
