@@ -24,29 +24,20 @@ constexpr TColor kCurrentOffsetBack = RGB(100, 100, 100);
 
 TColor Pixel(const QImage& image, int x, int y) { return QColorToColor(image.pixelColor(x, y)); }
 
-class BookmarksTest : public ::testing::Test {
+class BookmarksTest : public test::WindowedEditorTest<> {
 protected:
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new TKorHexEditorEx;
-    E->SetScrollBars(ssNone);
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, /*focusEditor=*/true));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
     E->OnBookmarkChanged = [this](TCustomKorHexEditor* sender) {
       EXPECT_EQ(sender, E);
       ++Notifications;
     };
     Load(256);
   }
-  void TearDown() override {
-    Window.reset();
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
-  }
-
   void Load(int count) {
     Data = test::Pattern(count);
-    test::WriteFile(Dir.filePath("d.bin"), Data);
-    E->LoadFromFile(Dir.filePath("d.bin"));
+    LoadBytes(Data);
   }
 
   // A digit key of the main keyboard with the character Qt delivers along with it.
@@ -65,12 +56,7 @@ protected:
     return out;
   }
 
-  QImage Render() {
-    QImage image(E->viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    E->viewport()->render(&image);
-    return image;
-  }
+  QImage Render() { return RenderOn(Qt::magenta); }
 
   // Compares the 10 x 10 area at (x, y) with a glyph drawn over the background colour.
   static bool ShowsGlyph(const QImage& img, int x, int y, const QImage& glyph, TColor background) {
@@ -83,10 +69,6 @@ protected:
     return true;
   }
 
-  QTemporaryDir Dir;
-  TKorHexEditorEx* E = nullptr;
-  std::unique_ptr<QWidget> Window;
-  QWidget* Other = nullptr;
   QByteArray Data;
   int Notifications = 0;
 };

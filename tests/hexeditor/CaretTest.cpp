@@ -18,30 +18,19 @@ namespace {
 
 constexpr QPoint kOffScreen(-50, -50);
 
-class CaretTest : public ::testing::Test {
+class CaretTest : public test::WindowedEditorTest<> {
 protected:
+  // The control starts unfocused; tests focus it when they need to.
+  bool FocusAtStart() const override { return false; }
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new TKorHexEditorEx;
-    E->SetScrollBars(ssNone);
-    // The control starts unfocused; tests focus it when they need to.
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, /*focusEditor=*/false));
-    test::WriteFile(Dir.filePath("d.bin"), test::Pattern(4096));
-    E->LoadFromFile(Dir.filePath("d.bin"));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
+    LoadBytes(test::Pattern(4096));
   }
   void TearDown() override {
     Window.reset();
     EXPECT_EQ(CaretOwner(), nullptr) << "the caret goes with its control";
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
-  }
-  void Focus(bool on) {
-    if (on)
-      E->setFocus();
-    else
-      Other->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(E->Focused(), on);
+    WindowedEditorTest::TearDown();
   }
   QPoint CurrentCellCorner() const { return E->CellRect(E->Col(), E->Row()).topLeft(); }
   // The white (inverting) part of the glyph as one rectangle; empty when the white pixels do
@@ -57,17 +46,7 @@ protected:
         }
     return white == box.width() * box.height() ? box : QRect();
   }
-  QImage Render() {
-    QImage image(E->viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    E->viewport()->render(&image);
-    return image;
-  }
-
-  QTemporaryDir Dir;
-  std::unique_ptr<QWidget> Window;
-  TKorHexEditorEx* E = nullptr;
-  QWidget* Other = nullptr;
+  QImage Render() { return RenderOn(Qt::white); }
 };
 
 struct ShapeCase {

@@ -2,6 +2,7 @@
 // A hex editor control on a temporary folder, for the control's tests.
 
 #include <QApplication>
+#include <QImage>
 #include <QCoreApplication>
 #include <QTest>
 #include <QVBoxLayout>
@@ -83,6 +84,58 @@ protected:
   std::vector<int> Events;
   std::vector<TKorHProgressKind> Kinds;
   QStringList Names;
+};
+
+
+// The windowed-editor fixture of the widget tests: an Editor (TKorHexEditorEx or a probe
+// derived from it) in a shown window built by BuildEditorWindow, a temporary folder, and the
+// default exception display checked to have shown nothing. Fixtures derive from it, run its
+// SetUp first and add their own loading and probes.
+template <typename Editor = TKorHexEditorEx, typename Base = ::testing::Test>
+class WindowedEditorTest : public Base {
+protected:
+  // Whether the editor has the focus when the test starts (else the window's other widget).
+  virtual bool FocusAtStart() const { return true; }
+  // Whether the editor keeps its scroll bars (they take room from the cells).
+  virtual bool WithScrollBars() const { return false; }
+
+  void SetUp() override {
+    TakeShownExceptions();
+    ASSERT_TRUE(Dir.isValid());
+    E = new Editor;
+    if (!WithScrollBars()) E->SetScrollBars(ssNone);
+    ASSERT_NO_FATAL_FAILURE(BuildEditorWindow(E, Window, Other, FocusAtStart()));
+  }
+  void TearDown() override {
+    Window.reset();
+    EXPECT_TRUE(TakeShownExceptions().isEmpty());
+  }
+
+  // Loads Bytes from a file of the temporary folder.
+  void LoadBytes(const QByteArray& Bytes) {
+    WriteFile(Dir.filePath("d.bin"), Bytes);
+    E->LoadFromFile(Dir.filePath("d.bin"));
+  }
+  void Focus(bool on) {
+    if (on)
+      E->setFocus();
+    else
+      Other->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(E->Focused(), on);
+  }
+  // The viewport rendered on a picture filled with Fill first.
+  QImage RenderOn(const QColor& Fill) {
+    QImage image(E->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Fill);
+    E->viewport()->render(&image);
+    return image;
+  }
+
+  QTemporaryDir Dir;
+  std::unique_ptr<QWidget> Window;
+  Editor* E = nullptr;
+  QWidget* Other = nullptr;
 };
 
 }  // namespace vexa::test

@@ -47,23 +47,16 @@ public:
   }
 };
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public test::WindowedEditorTest<ProbedEditor> {
 protected:
+  bool WithScrollBars() const override { return true; }
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new ProbedEditor;
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, /*focusEditor=*/true));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
     E->OnInvalidKey = [this](TCustomKorHexEditor*) { ++InvalidKeys; };
   }
-  void TearDown() override {
-    Window.reset();
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
-  }
-
   void Load(const QByteArray& bytes) {
-    test::WriteFile(Dir.filePath("d.bin"), bytes);
-    E->LoadFromFile(Dir.filePath("d.bin"));
+    LoadBytes(bytes);
     E->Steps.clear();
   }
   // The steps recorded since the last call.
@@ -104,10 +97,6 @@ protected:
     E->MoveColRow(c, r, true, true);
   }
 
-  QTemporaryDir Dir;
-  std::unique_ptr<QWidget> Window;
-  ProbedEditor* E = nullptr;
-  QWidget* Other = nullptr;
   int InvalidKeys = 0;
 };
 

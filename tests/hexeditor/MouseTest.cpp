@@ -33,25 +33,15 @@ public:
   }
 };
 
-class MouseTest : public ::testing::Test {
+class MouseTest : public test::WindowedEditorTest<ProbedEditor> {
 protected:
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new ProbedEditor;
-    E->SetScrollBars(ssNone);
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, /*focusEditor=*/true));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
     Load(256);
   }
-  void TearDown() override {
-    Window.reset();
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
-  }
 
-  void Load(int count) {
-    test::WriteFile(Dir.filePath("d.bin"), test::Pattern(count));
-    E->LoadFromFile(Dir.filePath("d.bin"));
-  }
+  void Load(int count) { LoadBytes(test::Pattern(count)); }
 
   // Cells of a position: the high (or low) hex digit and the character cell.
   QPoint Hex(int32_t pos, int nibble = 0) const {
@@ -106,10 +96,6 @@ protected:
   std::pair<int32_t, int32_t> Sel() const { return {E->SelectionStart(), E->SelectionEnd()}; }
   static std::pair<int32_t, int32_t> None() { return {-1, -1}; }
 
-  QTemporaryDir Dir;
-  std::unique_ptr<QWidget> Window;
-  ProbedEditor* E = nullptr;
-  QWidget* Other = nullptr;
 };
 
 // ---- press and drag ---------------------------------------------------------------------------

@@ -28,14 +28,12 @@ struct PictureCase {
   std::function<void(TKorHexEditorEx*)> Setup;
 };
 
-class PaintPictureTest : public ::testing::TestWithParam<PictureCase> {
+class PaintPictureTest : public test::WindowedEditorTest<TKorHexEditorEx, ::testing::TestWithParam<PictureCase>> {
 protected:
+  bool FocusAtStart() const override { return GetParam().Focused; }
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new TKorHexEditorEx;
-    E->SetScrollBars(ssNone);
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, GetParam().Focused));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
     // Colours of our own rather than the style's, so that the pictures follow the painting
     // only; the gutter's 3-D edges, which always take the style's colours, show in one case.
     TKorHColors& c = *E->Colors();
@@ -57,29 +55,17 @@ protected:
     // Every byte value, so that every digit and every character of the tables shows.
     QByteArray bytes(1000, '\0');
     for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 256);
-    test::WriteFile(Dir.filePath("d.bin"), bytes);
-    E->LoadFromFile(Dir.filePath("d.bin"));
-  }
-  void TearDown() override {
-    Window.reset();
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
+    LoadBytes(bytes);
   }
 
   // The control's own painting: the blinking system caret is hidden for the picture.
   QImage Render() {
     QCoreApplication::processEvents();
     if (QWidget* owner = CaretOwner()) HideCaret(owner);
-    QImage image(E->viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    E->viewport()->render(&image);
+    const QImage image = RenderOn(Qt::magenta);
     if (QWidget* owner = CaretOwner()) ShowCaret(owner);
     return image;
   }
-
-  QTemporaryDir Dir;
-  std::unique_ptr<QWidget> Window;
-  TKorHexEditorEx* E = nullptr;
-  QWidget* Other = nullptr;
 };
 
 TEST_P(PaintPictureTest, MatchesTheKeptPicture) {

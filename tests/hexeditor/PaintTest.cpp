@@ -88,15 +88,13 @@ TEST(KorHColors, AssignCopiesAllColoursAndIgnoresForeignSources) {
   EXPECT_EQ(target.Grid(), source.Grid());
 }
 
-class PaintTest : public ::testing::Test {
+class PaintTest : public test::WindowedEditorTest<> {
 protected:
+  // The control starts unfocused; tests focus it when they need to.
+  bool FocusAtStart() const override { return false; }
   void SetUp() override {
-    test::TakeShownExceptions();
-    ASSERT_TRUE(Dir.isValid());
-    E = new TKorHexEditorEx;
-    E->SetScrollBars(ssNone);
-    // The control starts unfocused; tests focus it when they need to.
-    ASSERT_NO_FATAL_FAILURE(test::BuildEditorWindow(E, Window, Other, /*focusEditor=*/false));
+    WindowedEditorTest::SetUp();
+    if (HasFatalFailure()) return;
 
     TKorHColors& c = *E->Colors();
     c.SetBackground(kWhite);
@@ -110,30 +108,9 @@ protected:
     E->Font()->SetColor(kFontColor);
     E->SetFocusFrame(false);
   }
-  void TearDown() override {
-    Window.reset();
-    EXPECT_TRUE(test::TakeShownExceptions().isEmpty());
-  }
-
   // 64 bytes of 4Dh ('M': ink in both fields), four rows.
-  void Load(int count = 64, char byte = 0x4D) {
-    test::WriteFile(Dir.filePath("d.bin"), QByteArray(count, byte));
-    E->LoadFromFile(Dir.filePath("d.bin"));
-  }
-  void Focus(bool on) {
-    if (on)
-      E->setFocus();
-    else
-      Other->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(E->Focused(), on);
-  }
-  QImage Render() {
-    QImage image(E->viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    E->viewport()->render(&image);
-    return image;
-  }
+  void Load(int count = 64, char byte = 0x4D) { LoadBytes(QByteArray(count, byte)); }
+  QImage Render() { return RenderOn(Qt::magenta); }
   int Cw() const { return E->CharWidth(); }
   int HexCol(int pos, bool low = false) const { return 2 + 2 * (pos % E->BytesPerRow()) + (low ? 1 : 0); }
   int CharCol(int pos) const {
@@ -172,11 +149,6 @@ protected:
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
   }
-
-  QTemporaryDir Dir;
-  std::unique_ptr<QWidget> Window;
-  TKorHexEditorEx* E = nullptr;
-  QWidget* Other = nullptr;
 };
 
 TEST_F(PaintTest, ColorsPropertyKeepsItsObjectAndBackgroundIsTheControlColour) {
