@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "hexeditor/KorHexEditor.h"
+#include "hexeditor/Messages.h"
 #include "hexeditor/KorHexEditorEx.h"
 
 // The glyph strip lives in the library's own resource file, which a static library has to
@@ -24,8 +25,6 @@ namespace vexa {
 
 namespace {
 
-const QString msgInvalidBookmarkIndex = QStringLiteral("Invalid bookmark index");
-const QString msgInvalidBookmarkBitmap = QStringLiteral("Invalid bookmark bitmap (must be 10 x 200 px)");
 
 constexpr int kGlyphSize = 10;
 constexpr int kStripWidth = 200;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "hexeditor/KorHexEditor.h"
+#include "hexeditor/Messages.h"
 
 namespace vexa {
 
@@ -111,7 +112,7 @@ void TCustomKorHexEditor::SetCaretKind(TKorHCaretKind value) {
 }
 
 void TCustomKorHexEditor::SetCaretKindValue(int value) {
-  if (value < ckFull || value > ckAuto) throw EKorHexEditor(Format("Invalid caret kind %d", {value}));
+  if (value < ckFull || value > ckAuto) throw EKorHexEditor(Format(msgInvalidCaretKind, {value}));
   SetCaretKind(static_cast<TKorHCaretKind>(value));
 }
 

@@ -62,7 +62,7 @@ QString TKorHexEditorEx::MakeBackup(const QString& Existing, bool ByCopy) {
 }
 
 void TKorHexEditorEx::SetTranslationValue(int value) {
-  if (value < tkAsIs || value > tkCustom) throw EKorHexEditor(Format("Invalid translation %d", {value}));
+  if (value < tkAsIs || value > tkCustom) throw EKorHexEditor(Format(msgInvalidTranslation, {value}));
   SetTranslation(static_cast<TKorHTranslationKind>(value));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The control's message table.
+// The control's message table: every text the control and its widget-free units raise or
+// show, in one place (formatted with Format() where they hold placeholders).
 
 #include <QString>
 
@@ -55,5 +56,25 @@ inline const std::array<QString, 16> StandardClipFormatNames = {
     QStringLiteral("File List"),
     QStringLiteral("Text Locale"),
 };
+
+// Offset formats, radix conversions and the ruler (OffsetFormat.h).
+inline const QString msgOffsetMissingChar = QStringLiteral("Missing char in offset format: %s");
+inline const QString msgOffsetInvalidRadix =
+    QStringLiteral("Invalid radix in offset format (%xh), allowed: 02h..10h");
+inline const QString msgInvalidRulerUnit =
+    QStringLiteral("Invalid ruler bytes per unit value %d, allowed: -1,1,2,4,8");
+inline const QString msgRadixInvalidChar =
+    QStringLiteral("Invalid character %s, cannot convert using radix %xh");
+// ToRadixText/FromRadixText work in bases 2 to 16 only.
+inline const QString msgInvalidRadix = QStringLiteral("Invalid radix %d, allowed: 2..16");
+
+// Characters, bookmarks and the enumerated settings of the stored layout.
+inline const QString msgTranslationInUnicode = QStringLiteral("Translations cannot be used in unicode mode");
+inline const QString msgInvalidBookmarkIndex = QStringLiteral("Invalid bookmark index");
+inline const QString msgInvalidBookmarkBitmap = QStringLiteral("Invalid bookmark bitmap (must be 10 x 200 px)");
+inline const QString msgInvalidCaretKind = QStringLiteral("Invalid caret kind %d");
+inline const QString msgInvalidTranslation = QStringLiteral("Invalid translation %d");
+inline const QString msgInvalidPrintFlag = QStringLiteral("Invalid print flag %s");
+inline const QString msgCannotAssign = QStringLiteral("Cannot assign a %s to a %s");
 
 }  // namespace vexa

@@ -10,8 +10,6 @@ namespace vexa {
 
 namespace {
 
-const QString kInvalidUnit = QStringLiteral("Invalid bytes per unit value %d, allowed: 1,2,4,8");
-
 bool IsValidUnit(uint32_t unit) { return unit == 1 || unit == 2 || unit == 4 || unit == 8; }
 
 void CheckRadix(int radix) {
@@ -128,7 +126,7 @@ TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues
     }
   }
   if (!IsValidUnit(f.UnitSize))
-    throw EKorHexEditor(Format(kInvalidUnit, {static_cast<long long>(f.UnitSize % 256u)}));
+    throw EKorHexEditor(Format(msgInvalidUnit, {static_cast<long long>(f.UnitSize % 256u)}));
 
   // Width: "-!" automatic, digits "!", "!" alone or nothing (MinWidth 1).
   if (r.Peek() == QLatin1Char('-') && r.Peek(1) == QLatin1Char('!')) {

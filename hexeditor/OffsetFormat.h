@@ -10,19 +10,10 @@
 #include <initializer_list>
 
 #include "hexeditor/HexDigits.h"
+#include "hexeditor/Messages.h"
 
 namespace vexa {
 
-// Messages raised by this unit (formatted with Format()).
-inline const QString msgOffsetMissingChar = QStringLiteral("Missing char in offset format: %s");
-inline const QString msgOffsetInvalidRadix =
-    QStringLiteral("Invalid radix in offset format (%xh), allowed: 02h..10h");
-inline const QString msgInvalidRulerUnit =
-    QStringLiteral("Invalid ruler bytes per unit value %d, allowed: -1,1,2,4,8");
-inline const QString msgRadixInvalidChar =
-    QStringLiteral("Invalid character %s, cannot convert using radix %xh");
-// ToRadixText/FromRadixText work in bases 2 to 16 only.
-inline const QString msgInvalidRadix = QStringLiteral("Invalid radix %d, allowed: 2..16");
 
 // How MinWidth and UnitSize of an offset format are obtained (bits 0 to 3 of the flag set).
 enum TKorHOffsetFormatFlag : uint8_t { ofAutoWidth, ofRowUnit, ofColumnUnit, ofRulerUnit };

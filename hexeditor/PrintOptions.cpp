@@ -1,4 +1,5 @@
 #include "hexeditor/PrintOptions.h"
+#include "hexeditor/Messages.h"
 
 #include "platform/SysUtils.h"
 
@@ -44,7 +45,7 @@ void TKorHPrintOptions::SetFlagNames(const QStringList& names) {
     while (i < TKorHPrintFlags::FlagCount &&
            name != QLatin1String(TKorHPrintFlags::FlagName(static_cast<TKorHPrintFlag>(i))))
       ++i;
-    if (i == TKorHPrintFlags::FlagCount) throw Exception(Format("Invalid print flag %s", {name}));
+    if (i == TKorHPrintFlags::FlagCount) throw Exception(Format(msgInvalidPrintFlag, {name}));
     flags.Include(static_cast<TKorHPrintFlag>(i));
   }
   FFlags = flags;
@@ -54,7 +55,7 @@ void TKorHPrintOptions::Assign(const QObject* Source) {
   const auto* other = qobject_cast<const TKorHPrintOptions*>(Source);
   if (!other) {
     const QString from = Source ? QString::fromLatin1(Source->metaObject()->className()) : QStringLiteral("nil");
-    throw EConvertError(Format("Cannot assign a %s to a %s", {from, QStringLiteral("TKorHPrintOptions")}));
+    throw EConvertError(Format(msgCannotAssign, {from, QStringLiteral("TKorHPrintOptions")}));
   }
   if (other == this) return;
   FMarginLeft = other->FMarginLeft;

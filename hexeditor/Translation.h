@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "hexeditor/HexDigits.h"
+#include "hexeditor/Messages.h"
 
 namespace vexa {
 
-inline const QString msgTranslationInUnicode = QStringLiteral("Translations cannot be used in unicode mode");
 
 enum TKorHTranslationKind { tkAsIs, tkDos8, tkASCII, tkMac, tkBCD, tkCustom };
 inline constexpr int TranslationKindCount = 6;
