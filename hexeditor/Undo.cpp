@@ -2,6 +2,7 @@
 // newest record, the single redo step, and putting the view state back.
 
 #include <algorithm>
+#include <optional>
 
 #include "hexeditor/KorHexEditor.h"
 
@@ -23,6 +24,37 @@ private:
   TKorHUndoViewState FState;
 };
 
+// What an edit does to the length at its position: Before bytes there become After bytes.
+// Bookmarks behind them move with them (ShiftBookmarks); undoing the edit is the opposite
+// change, After bytes back into Before.
+struct TLengthChange {
+  int32_t Before = 0;
+  int32_t After = 0;
+  TLengthChange Opposite() const { return {After, Before}; }
+};
+
+// As the gate receives an edit: Count bytes removed or inserted, or Count bytes replaced by
+// ReplCount. Other kinds keep the length.
+std::optional<TLengthChange> LengthChangeOf(int Kind, int32_t Count, int32_t ReplCount) {
+  switch (Kind) {
+    case rkRemove: return TLengthChange{Count, 0};
+    case rkInsert: return TLengthChange{0, Count};
+    case rkReplace: return TLengthChange{Count, ReplCount};
+    default: return std::nullopt;
+  }
+}
+
+// As an undo record keeps it: a replacement's record holds the new length as its count.
+std::optional<TLengthChange> LengthChangeOf(const TKorHUndoHeader& H) {
+  const int kind = H.Kind();
+  return kind == rkReplace ? LengthChangeOf(kind, H.ReplCount, H.Count) : LengthChangeOf(kind, H.Count, 0);
+}
+
+// Moves the bookmarks behind an edit at Pos with the bytes the edit moves.
+void MoveBookmarksWith(TCustomKorHexEditor& Editor, int32_t Pos, const TLengthChange& Change) {
+  Editor.ShiftBookmarks(Pos + Change.Before, Change.After - Change.Before);
+}
+
 }  // namespace
 
 // ---- the hooks of the recording gate --------------------------------------------------------
@@ -39,12 +71,7 @@ bool TCustomKorHexEditor::AddUndoRecord(TKorHUndoRecordKind Kind, int32_t Pos, i
   if (!FUndoStorage->AddRecord(host, Kind, Pos, Count, ReplCount, Description)) return false;
   if (!recording) return true;
   // The data has not changed yet: bookmarks move to where their bytes are going.
-  switch (Kind) {
-    case rkRemove: ShiftBookmarks(Pos + Count, -Count); break;
-    case rkInsert: ShiftBookmarks(Pos, Count); break;
-    case rkReplace: ShiftBookmarks(Pos + Count, ReplCount - Count); break;  // Count old, ReplCount new bytes
-    default: break;
-  }
+  if (const auto change = LengthChangeOf(Kind, Count, ReplCount)) MoveBookmarksWith(*this, Pos, *change);
   return true;
 }
 
@@ -285,12 +312,7 @@ void TCustomKorHexEditor::UndoTopRecord() {
   }
   if (kind != rkChangeBytes && kind != rkCursorMove) TruncateChangedBytes(pos);
   // Bookmarks moved by the change go back (the record holds the new length as its count).
-  switch (kind) {
-    case rkRemove: ShiftBookmarks(pos, h.Count); break;
-    case rkInsert: ShiftBookmarks(pos + h.Count, -h.Count); break;
-    case rkReplace: ShiftBookmarks(pos + h.Count, h.ReplCount - h.Count); break;
-    default: break;
-  }
+  if (const auto change = LengthChangeOf(h)) MoveBookmarksWith(*this, pos, change->Opposite());
 
   RestoreUndoState(h.Flags, h.CaretPosition, h.Translation, h.BytesPerUnit);
   int32_t start, end, anchor;
