@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <new>
 #include <stdexcept>
 
 #include "platform/Graphics.h"
@@ -30,11 +31,16 @@ void TApplication::SetTitle(const QString& title) {
 int TApplication::Run() { return QApplication::exec(); }
 
 void TApplication::HandleException(const std::exception& e) {
-  if (const auto* ours = dynamic_cast<const Exception*>(&e)) {
-    ShowException(ours->Message());
-  } else {
-    ShowException(QString::fromUtf8(e.what()));
-  }
+  QString message;
+  if (const auto* ours = dynamic_cast<const Exception*>(&e))
+    message = ours->Message();
+  else if (dynamic_cast<const std::bad_alloc*>(&e))
+    message = QStringLiteral("Out of memory");  // rather than the library's "std::bad_alloc"
+  else
+    message = QString::fromUtf8(e.what());
+  // A failure is never shown as an empty box.
+  if (message.trimmed().isEmpty()) message = QStringLiteral("Unknown error");
+  ShowException(message);
 }
 
 void TApplication::ShowException(const QString& message) {

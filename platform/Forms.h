@@ -20,7 +20,8 @@ public:
   // Runs the message loop until the last window closes.
   int Run();
 
-  // The default exception display: a message box with the exception's message.
+  // The default exception display: a message box with the exception's message ("Out of
+  // memory" for a failed allocation, "Unknown error" for one raised without a message).
   void HandleException(const std::exception& e);
   void ShowException(const QString& message);
 
