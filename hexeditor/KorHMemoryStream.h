@@ -16,6 +16,10 @@ constexpr int32_t MaxDataSize = 0x7FFF0000;
 
 class TKorHMemoryStream : public TMemoryStream {
 public:
+  // Address space for the largest document is reserved once the block is large, so that no
+  // edit ever moves or copies the document to grow it.
+  TKorHMemoryStream() : TMemoryStream(MaxDataSize) {}
+
   // Raises EKorHexEditor "Data position/length out of data bounds" unless 0 <= pos <= size.
   void CheckPosition(int32_t pos);
   // Address of byte pos after checking that pos .. pos + count lies inside the data.
