@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -72,6 +73,18 @@ public:
       return check.contains(QStringLiteral("window id"));
     });
     EXPECT_TRUE(running) << "openbox did not take the screen";
+    // openbox names itself on the root window before it serves map requests, and a window
+    // mapped in between stays unmanaged and unmapped. A probe window proves it is ready:
+    // shown again until openbox has taken it.
+    QWidget probe;
+    probe.resize(40, 30);
+    bool managed = false;
+    for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
+      probe.show();
+      managed = WaitFor([&] { return Prop(&probe, "_NET_FRAME_EXTENTS").contains(QLatin1Char('=')); }, 1000);
+      probe.hide();
+    }
+    EXPECT_TRUE(managed) << "openbox does not manage windows";
   }
   ~WindowManager() {
     FProcess.terminate();
