@@ -69,8 +69,7 @@ std::optional<TFileVersion> ReadFromElf(TBoundedFile& file) {
     if (sh.sh_type == SHT_NOBITS || sh.sh_size < sizeof(TFixedVersionRecord)) return std::nullopt;
     TFixedVersionRecord record;
     if (!file.ReadAt(sh.sh_offset, sizeof record, &record)) return std::nullopt;
-    if (std::memcmp(record.Magic, kVersionMagic, sizeof record.Magic) != 0 ||
-        record.Signature != kVersionSignature)
+    if (std::memcmp(record.Magic, kVersionMagic, sizeof record.Magic) != 0 || record.Signature != kVersionSignature)
       return std::nullopt;
     TFileVersion v;
     v.Major = static_cast<uint16_t>(record.FileVersionMS >> 16);
@@ -82,8 +81,7 @@ std::optional<TFileVersion> ReadFromElf(TBoundedFile& file) {
   return std::nullopt;
 }
 
-constexpr unsigned char kHostData =
-    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+constexpr unsigned char kHostData = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 }  // namespace
 

@@ -114,9 +114,9 @@ void TVexaHex::CreateNonVisualComponents() {
   AdvOfficePagerOfficeStyler1 = new TAdvOfficePagerOfficeStyler(this);
   AdvPanelStyler1 = new TAdvPanelStyler(this);
   AdvMenuOfficeStyler1 = new TAdvMenuOfficeStyler(this);
-  for (TAdvOfficeStyler* s : {AdvToolBarOfficeStyler1, AdvPreviewMenuOfficeStyler1, AdvOfficeStatusBarOfficeStyler1,
-                              AdvFormStyler1, AdvAppStyler1, AdvOfficePagerOfficeStyler1, AdvPanelStyler1,
-                              AdvMenuOfficeStyler1}) {
+  for (TAdvOfficeStyler* s :
+       {AdvToolBarOfficeStyler1, AdvPreviewMenuOfficeStyler1, AdvOfficeStatusBarOfficeStyler1, AdvFormStyler1,
+        AdvAppStyler1, AdvOfficePagerOfficeStyler1, AdvPanelStyler1, AdvMenuOfficeStyler1}) {
     s->Style = tsOffice2007Obsidian;
     s->AutoThemeAdapt = false;
   }
@@ -355,7 +355,8 @@ std::vector<std::pair<QString, QObject*>> TVexaHex::Components() const {
 QJsonObject TVexaHex::StoredLayout() {
   InitWindowResources();
   QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(ReadResource(QStringLiteral(":/app/VexaHEXEditorUnit.json")), &error);
+  const QJsonDocument doc =
+      QJsonDocument::fromJson(ReadResource(QStringLiteral(":/app/VexaHEXEditorUnit.json")), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject())
     throw Exception(Format("The stored layout of the main window is damaged: %s", {error.errorString()}));
   return doc.object();
@@ -364,8 +365,8 @@ QJsonObject TVexaHex::StoredLayout() {
 void TVexaHex::ReadLayout(const QJsonObject& layout) {
   const auto components = Components();
   for (auto it = layout.begin(); it != layout.end(); ++it) {
-    const bool known = std::any_of(components.begin(), components.end(),
-                                   [&](const auto& c) { return c.first == it.key(); });
+    const bool known =
+        std::any_of(components.begin(), components.end(), [&](const auto& c) { return c.first == it.key(); });
     if (!known) throw Exception(Format("Component %s does not exist", {it.key()}));
     if (!it.value().isObject()) throw Exception(Format("Invalid stored layout for component %s", {it.key()}));
   }
@@ -487,8 +488,7 @@ void TVexaHex::AdvPreviewMenu1Buttons0Click(QObject* /*Sender*/) { close(); }
 
 QMessageBox::StandardButton TVexaHex::AskSaveChanges(const QString& FileName) {
   if (SaveChangesQuestion) return SaveChangesQuestion(FileName);
-  return QMessageBox::question(this, Application->Title(),
-                               Format("Save the changes to %s?", {FileName}),
+  return QMessageBox::question(this, Application->Title(), Format("Save the changes to %s?", {FileName}),
                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
 }
 
@@ -498,10 +498,8 @@ bool TVexaHex::QuerySaveChanges() {
     case QMessageBox::Save:
       HexEditor->Save();  // a failure raises: the document stays
       return true;
-    case QMessageBox::Discard:
-      return true;
-    default:
-      return false;
+    case QMessageBox::Discard: return true;
+    default: return false;
   }
 }
 

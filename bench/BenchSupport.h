@@ -27,9 +27,7 @@ namespace vexa::bench {
 using Clock = std::chrono::steady_clock;
 constexpr int64_t MiB = int64_t(1) << 20;
 
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 inline bool SmokeRun() {
   static const bool smoke = qEnvironmentVariableIntValue("VEXA_BENCH_SMOKE") != 0;

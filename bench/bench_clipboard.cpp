@@ -111,13 +111,13 @@ void BM_CopyPaste64MiB(benchmark::State& state) {
   state.counters["memcpy_equivalents_cpu"] = times.Cpu / memcpyTimes.Cpu;
   state.counters["memcpy_equivalents_wall"] = times.Wall / memcpyTimes.Wall;
   state.counters["peak_mem_vs_data"] = peak / double(kSize);
-  std::printf("platform %s, load %s: copy and paste of %lld MiB took %.2f memcpy equivalents of CPU time (%.1f ms against "
-              "%.1f ms for one memcpy of as much) and %.2f of wall time (%.1f against %.1f ms); target <= 8. "
-              "Peak memory %.2f x the data, source document included; target <= 5\n",
-              qPrintable(QGuiApplication::platformName()), LoadAverage().constData(), (long long)(kSize / MiB),
-              times.Cpu / memcpyTimes.Cpu, times.Cpu * 1e3,
-              memcpyTimes.Cpu * 1e3, times.Wall / memcpyTimes.Wall, times.Wall * 1e3, memcpyTimes.Wall * 1e3,
-              peak / double(kSize));
+  std::printf(
+      "platform %s, load %s: copy and paste of %lld MiB took %.2f memcpy equivalents of CPU time (%.1f ms against "
+      "%.1f ms for one memcpy of as much) and %.2f of wall time (%.1f against %.1f ms); target <= 8. "
+      "Peak memory %.2f x the data, source document included; target <= 5\n",
+      qPrintable(QGuiApplication::platformName()), LoadAverage().constData(), (long long)(kSize / MiB),
+      times.Cpu / memcpyTimes.Cpu, times.Cpu * 1e3, memcpyTimes.Cpu * 1e3, times.Wall / memcpyTimes.Wall,
+      times.Wall * 1e3, memcpyTimes.Wall * 1e3, peak / double(kSize));
 }
 BENCHMARK(BM_CopyPaste64MiB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -74,18 +74,25 @@ void BM_InsertAfterLoad(benchmark::State& state) {
   const double first = inserts.front();
   const double median = Median(inserts);
   const double worst = *std::max_element(inserts.begin(), inserts.end());
-  std::printf("\n%.0f MiB document (load average %s): memmove of the document %.1f ms; insertion of one "
-              "byte at offset 0: first %.1f ms = %.2f x memmove, median %.1f ms = %.2f x, slowest %.2f x "
-              "(target <= 1.2 x)\n"
-              "  resident memory after the insertions %.1f MiB = file + %.1f MiB (target <= file + 48 MiB; "
-              "%.1f MiB before the load)\n",
-              InMiB(size), LoadAverage().constData(), memmove * 1e3, first * 1e3, first / memmove, median * 1e3,
-              median / memmove, worst / memmove, InMiB(resident), InMiB(resident - size), InMiB(residentBefore));
+  std::printf(
+      "\n%.0f MiB document (load average %s): memmove of the document %.1f ms; insertion of one "
+      "byte at offset 0: first %.1f ms = %.2f x memmove, median %.1f ms = %.2f x, slowest %.2f x "
+      "(target <= 1.2 x)\n"
+      "  resident memory after the insertions %.1f MiB = file + %.1f MiB (target <= file + 48 MiB; "
+      "%.1f MiB before the load)\n",
+      InMiB(size), LoadAverage().constData(), memmove * 1e3, first * 1e3, first / memmove, median * 1e3,
+      median / memmove, worst / memmove, InMiB(resident), InMiB(resident - size), InMiB(residentBefore));
   state.counters["first_vs_memmove"] = first / memmove;
   state.counters["median_vs_memmove"] = median / memmove;
   state.counters["resident_over_file_MiB"] = InMiB(resident - size);
 }
-BENCHMARK(BM_InsertAfterLoad)->Arg(256)->Arg(1024)->ArgName("MiB")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAfterLoad)
+    ->Arg(256)
+    ->Arg(1024)
+    ->ArgName("MiB")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 //         machine may hand idle memory back to its host, which makes it slow to fault in).
 // Each ratio is the faster plain read's time divided by the load's (target >= 0.9 in both
 // states). The peak resident memory of the process during a load is printed as a multiple of
-// the file size and as the file size plus the rest (target: file + 48 MiB at most), and the save (to a temporary file, flushed to the disk,
-// then moved into place) against the plain read.
+// the file size and as the file size plus the rest (target: file + 48 MiB at most), and the save (to a temporary file,
+// flushed to the disk, then moved into place) against the plain read.
 //
 //   build/bench/bench_loadsave [--benchmark_filter=1024]     (files go to $TMPDIR or /tmp)
 //   VEXA_BENCH_PAUSE=8 sets the pause of the cold state in seconds (default 5).
@@ -66,9 +66,8 @@ struct Figures {
 void BM_LoadSave(benchmark::State& state) {
   const int64_t size = Scaled<int64_t>(state.range(0) * MiB, 8 * MiB);
   const int rounds = Scaled(3, 1);
-  const double pause = qEnvironmentVariableIsSet("VEXA_BENCH_PAUSE")
-                           ? qEnvironmentVariable("VEXA_BENCH_PAUSE").toDouble()
-                           : 5.0;
+  const double pause =
+      qEnvironmentVariableIsSet("VEXA_BENCH_PAUSE") ? qEnvironmentVariable("VEXA_BENCH_PAUSE").toDouble() : 5.0;
   QTemporaryDir dir(QDir::tempPath() + "/vexa-bench-XXXXXX");
   const QString file = dir.filePath("data.bin");
   WriteTestFile(file, size);
@@ -127,20 +126,29 @@ void BM_LoadSave(benchmark::State& state) {
   for (const auto& [name, f] : {std::pair{"warm", &warm}, std::pair{"cold", &cold}}) {
     const double s = Median(f->small), h = Median(f->huge), l = Median(f->load);
     const double faster = std::min(s, h);
-    std::printf("  %s: plain read into 4 KiB pages %.3f s, into huge pages %.3f s; load %.3f s = "
-                "%.2f x the faster plain read (target >= 0.9); %.0f %% of the document in huge pages\n",
-                name, s, h, l, faster / l, 100 * Median(f->hugeShare));
+    std::printf(
+        "  %s: plain read into 4 KiB pages %.3f s, into huge pages %.3f s; load %.3f s = "
+        "%.2f x the faster plain read (target >= 0.9); %.0f %% of the document in huge pages\n",
+        name, s, h, l, faster / l, 100 * Median(f->hugeShare));
     state.counters[std::string(name) + "_load_vs_plain"] = faster / l;
   }
-  std::printf("  peak resident memory of the process during a load: %.2f x the file = file + %.1f MiB "
-              "(target <= file + 48 MiB; %.1f MiB were resident before the load)\n",
-              double(peak) / double(size), InMiB(peak - size), InMiB(baseline));
-  std::printf("  save %.3f s = %.2f x the warm plain read into 4 KiB pages (writes a temporary file, "
-              "flushes it to the disk and moves it into place)\n",
-              save, Median(warm.small) / save);
+  std::printf(
+      "  peak resident memory of the process during a load: %.2f x the file = file + %.1f MiB "
+      "(target <= file + 48 MiB; %.1f MiB were resident before the load)\n",
+      double(peak) / double(size), InMiB(peak - size), InMiB(baseline));
+  std::printf(
+      "  save %.3f s = %.2f x the warm plain read into 4 KiB pages (writes a temporary file, "
+      "flushes it to the disk and moves it into place)\n",
+      save, Median(warm.small) / save);
   state.counters["peak_over_file_MiB"] = InMiB(peak - size);
 }
-BENCHMARK(BM_LoadSave)->Arg(256)->Arg(1024)->ArgName("MiB")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSave)
+    ->Arg(256)
+    ->Arg(1024)
+    ->ArgName("MiB")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,7 +62,11 @@ void BM_FullRepaint(benchmark::State& state) {
   state.counters["repaints_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(size > 4096 ? "1 GiB document" : "1 KiB document");
 }
-BENCHMARK(BM_FullRepaint)->Arg(1024)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->MinTime(vexa::bench::Scaled(1.0, 0.01));
+BENCHMARK(BM_FullRepaint)
+    ->Arg(1024)
+    ->Arg(int64_t(1) << 30)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(vexa::bench::Scaled(1.0, 0.01));
 
 }  // namespace
 
@@ -75,10 +79,11 @@ int main(int argc, char** argv) {
   const auto small = gSecondsPerRepaint.find(1024);
   const auto large = gSecondsPerRepaint.find(vexa::bench::Scaled<int64_t>(int64_t(1) << 30, 16 << 20));
   if (small != gSecondsPerRepaint.end() && large != gSecondsPerRepaint.end()) {
-    std::printf("full repaint 1280 x 1024: 1 KiB %.3f ms (%.0f/s), 1 GiB %.3f ms (%.0f/s); "
-                "1 GiB / 1 KiB = %.2f (target close to 1)\n",
-                small->second * 1e3, 1.0 / small->second, large->second * 1e3, 1.0 / large->second,
-                large->second / small->second);
+    std::printf(
+        "full repaint 1280 x 1024: 1 KiB %.3f ms (%.0f/s), 1 GiB %.3f ms (%.0f/s); "
+        "1 GiB / 1 KiB = %.2f (target close to 1)\n",
+        small->second * 1e3, 1.0 / small->second, large->second * 1e3, 1.0 / large->second,
+        large->second / small->second);
   }
   return 0;
 }

@@ -43,8 +43,7 @@ void BM_ShrinkAndTrim(benchmark::State& state) {
     editor.SetReadOnlyView(false);
     const int64_t baseline = ResidentBytes();
     std::printf("\n%s (%.0f MiB document, load average %s):\n",
-                state.range(0) == 0 ? "A: remove a quarter, undo, change one byte"
-                                    : "B: remove half, change one byte",
+                state.range(0) == 0 ? "A: remove a quarter, undo, change one byte" : "B: remove half, change one byte",
                 InMiB(size), LoadAverage().constData());
     auto report = [&](const Step& step) {
       const int64_t resident = ResidentBytes();
@@ -77,7 +76,13 @@ void BM_ShrinkAndTrim(benchmark::State& state) {
   }
   state.counters["worst_excess_MiB"] = InMiB(worstExcess);
 }
-BENCHMARK(BM_ShrinkAndTrim)->Arg(0)->Arg(1)->ArgName("case")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShrinkAndTrim)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("case")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

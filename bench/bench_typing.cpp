@@ -135,15 +135,16 @@ void BM_HeldKey(benchmark::State& state) {
   if (editor.DataSize() != size + 3 + flagged.handled + unflagged.handled || editor.ByteAt(0) != 'a')
     Fail(state, "the presses did not arrive");
   const double stop = std::max(0.0, flagged.lastChange - flagged.lastPress);
-  std::printf("\n%.0f MiB document, insert mode (load average %s): one press (insertion at the front and "
-              "repaint) %.1f ms = %.2f x one memmove of the document (%.1f ms)\n"
-              "  held for %.1f s at 30 presses/s, repeats flagged: %d of %d presses handled; the document "
-              "stops changing %.3f s after the last press (target <= 0.25 s)\n"
-              "  the same presses without the repeat flag (none may be dropped): %d of %d handled; stops "
-              "%.3f s after the last press\n",
-              InMiB(size), LoadAverage().constData(), Median(press) * 1e3, Median(press) / memmove, memmove * 1e3,
-              holdSeconds, flagged.handled, flagged.made, stop, unflagged.handled, unflagged.made,
-              std::max(0.0, unflagged.lastChange - unflagged.lastPress));
+  std::printf(
+      "\n%.0f MiB document, insert mode (load average %s): one press (insertion at the front and "
+      "repaint) %.1f ms = %.2f x one memmove of the document (%.1f ms)\n"
+      "  held for %.1f s at 30 presses/s, repeats flagged: %d of %d presses handled; the document "
+      "stops changing %.3f s after the last press (target <= 0.25 s)\n"
+      "  the same presses without the repeat flag (none may be dropped): %d of %d handled; stops "
+      "%.3f s after the last press\n",
+      InMiB(size), LoadAverage().constData(), Median(press) * 1e3, Median(press) / memmove, memmove * 1e3, holdSeconds,
+      flagged.handled, flagged.made, stop, unflagged.handled, unflagged.made,
+      std::max(0.0, unflagged.lastChange - unflagged.lastPress));
   state.counters["stop_after_last_press_s"] = stop;
   state.counters["press_vs_memmove"] = Median(press) / memmove;
 }

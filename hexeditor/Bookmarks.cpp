@@ -25,7 +25,6 @@ namespace vexa {
 
 namespace {
 
-
 constexpr int kGlyphSize = 10;
 constexpr int kStripWidth = 200;
 constexpr int kGlyphLeft = 3;

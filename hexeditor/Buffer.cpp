@@ -277,11 +277,12 @@ void TCustomKorHexEditor::RecordUndo(TKorHUndoRecordKind Kind, int32_t Pos, int3
                                      const QString& Description) {
   if (!EditAllowed(Kind, Count, ReplCount)) throw EKorHexEditor(msgUndoStorage);
   // A replacement records the old length as Count and the new one as ReplCount.
-  const int64_t growth = Kind == rkInsert || Kind == rkAppend ? Count : Kind == rkReplace ? int64_t(ReplCount) - Count : 0;
+  const int64_t growth = Kind == rkInsert || Kind == rkAppend ? Count
+                         : Kind == rkReplace                  ? int64_t(ReplCount) - Count
+                                                              : 0;
   CheckGrowth(growth);
   ReserveGrowth(growth);
-  if (!FUndoSuspended && !AddUndoRecord(Kind, Pos, Count, ReplCount, Description))
-    throw EKorHexEditor(msgUndoStorage);
+  if (!FUndoSuspended && !AddUndoRecord(Kind, Pos, Count, ReplCount, Description)) throw EKorHexEditor(msgUndoStorage);
   FModified = true;
 }
 

@@ -9,14 +9,14 @@ namespace vexa {
 
 // What decides a data cell's colours.
 struct TKorHCellState {
-  bool HexCell = true;      // a hex digit (else a character cell)
-  bool Active = false;      // in the field painted with ActiveFieldBackground
-  bool FieldEnd = false;    // the last column of its field, whose brush ends with the text
-  bool Changed = false;     // holds a changed byte
-  bool OddGroup = true;     // a hex digit in the first, third … column group
-  bool Selected = false;    // holds a byte of the shown selection
+  bool HexCell = true;        // a hex digit (else a character cell)
+  bool Active = false;        // in the field painted with ActiveFieldBackground
+  bool FieldEnd = false;      // the last column of its field, whose brush ends with the text
+  bool Changed = false;       // holds a changed byte
+  bool OddGroup = true;       // a hex digit in the first, third … column group
+  bool Selected = false;      // holds a byte of the shown selection
   bool SelectionEnd = false;  // holds the selection's last byte
-  bool Gray = false;        // the selection is shown grey (not focused)
+  bool Gray = false;          // the selection is shown grey (not focused)
 };
 
 // The brush fills the whole cell, the text background the text's box.

@@ -49,8 +49,8 @@ void TCustomKorHexEditor::DefineProperties(TFiler& filer) {
       MaskCharIntegerName, [this](const QJsonValue& v) { SetMaskChar(MaskCharFromInteger(v)); },
       [this] { return MaskCharToInteger(FMaskChar); }, MaskCharIsStored(FMaskChar));
   filer.DefineProperty(
-      MaskCharTextName, [this](const QJsonValue& v) { SetMaskChar(MaskCharFromText(v)); },
-      [] { return QJsonValue(); }, false);
+      MaskCharTextName, [this](const QJsonValue& v) { SetMaskChar(MaskCharFromText(v)); }, [] { return QJsonValue(); },
+      false);
 }
 
 }  // namespace vexa

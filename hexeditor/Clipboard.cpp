@@ -167,7 +167,8 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
   uint16_t& chosen = FChosenFormats[Channel];
   bool selected = true;
   if (chosen != ids.Private && chosen != CF_HDROP)
-    selected = SelectDataFormat(AcceptedClipFormats(FSupportsOtherClipFormats), DataObject, FClipboardAsHexText, chosen);
+    selected =
+        SelectDataFormat(AcceptedClipFormats(FSupportsOtherClipFormats), DataObject, FClipboardAsHexText, chosen);
 
   // Data that cannot be had for want of memory is an error, not a quiet failure.
   auto fetch = [&](uint16_t format) {

@@ -122,19 +122,19 @@ QString VirtualFileName(const QString& fileName) {
 uint64_t CurrentFileTime() {
   // FILETIME counts from 1601-01-01; the Unix epoch lies 11644473600 seconds later.
   constexpr uint64_t EpochOffset = 116444736000000000ull;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return EpochOffset + uint64_t(ms) * 10000u;
 }
 
 void WriteFileGroupDescriptor(const QString& name, int32_t count, uint64_t lastWriteTime, uint8_t* dest) {
   std::memset(dest, 0, FileGroupDescriptorSize);
-  PutLE32(dest + 0, 1);                              // cItems
-  PutLE32(dest + 4, FD_FILESIZE | FD_WRITESTIME);    // dwFlags
-  PutLE32(dest + 60, uint32_t(lastWriteTime));       // ftLastWriteTime, low part
-  PutLE32(dest + 64, uint32_t(lastWriteTime >> 32)); // ftLastWriteTime, high part
-  PutLE32(dest + 68, 0);                             // nFileSizeHigh
+  PutLE32(dest + 0, 1);                               // cItems
+  PutLE32(dest + 4, FD_FILESIZE | FD_WRITESTIME);     // dwFlags
+  PutLE32(dest + 60, uint32_t(lastWriteTime));        // ftLastWriteTime, low part
+  PutLE32(dest + 64, uint32_t(lastWriteTime >> 32));  // ftLastWriteTime, high part
+  PutLE32(dest + 68, 0);                              // nFileSizeHigh
   PutLE32(dest + 72, uint32_t(count > 0 ? count : 0));
   uint8_t* out = dest + FileDescriptorNameOffset;
   size_t written = 0;
@@ -156,8 +156,8 @@ std::optional<DROPEFFECT> DropEffectFromBlock(const void* block, size_t size) {
 
 // ---- Data object ---------------------------------------------------------------------------
 
-TKorHDataObject::TKorHDataObject(TStream* stream, int64_t start, int32_t count, const QString& fileName,
-                                 bool hexText, bool swapNibbles)
+TKorHDataObject::TKorHDataObject(TStream* stream, int64_t start, int32_t count, const QString& fileName, bool hexText,
+                                 bool swapNibbles)
     : FHexText(hexText), FSwapNibbles(swapNibbles) {
   if (!stream || count <= 0) return;
   // A memory stream's block, filled as a load fills the document: in the page size that the
@@ -291,7 +291,8 @@ std::array<FORMATETC, TKorHEnumFormatETC::EntryCount> TKorHEnumFormatETC::Entrie
   const TKorHClipFormatIds& ids = KorHClipFormats();
   std::array<FORMATETC, EntryCount> entries;
   const uint16_t formats[EntryCount] = {ids.Private, CF_TEXT, ids.FileGroupDescriptor, ids.FileContents};
-  for (uint32_t i = 0; i < EntryCount; ++i) entries[i] = FORMATETC{formats[i], nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  for (uint32_t i = 0; i < EntryCount; ++i)
+    entries[i] = FORMATETC{formats[i], nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   return entries;
 }
 

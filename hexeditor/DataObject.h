@@ -25,9 +25,14 @@ inline constexpr char PrivateClipboardFormatName[] = "TKorHexeditorEx Clipboard 
 inline constexpr char PrivateClipboardMimeType[] = "application/x-tkorhexeditorex";
 
 // The eight names the module registers, in registration order.
-inline constexpr std::array<const char*, 8> KorHClipFormatNames = {
-    PrivateClipboardFormatName, "RegEdit_HexData",     CFSTR_RTF,              CFSTR_HTMLFORMAT,
-    CFSTR_FILECONTENTS,         CFSTR_FILEDESCRIPTOR,  "Performed DropEffect", "Logical Performed DropEffect"};
+inline constexpr std::array<const char*, 8> KorHClipFormatNames = {PrivateClipboardFormatName,
+                                                                   "RegEdit_HexData",
+                                                                   CFSTR_RTF,
+                                                                   CFSTR_HTMLFORMAT,
+                                                                   CFSTR_FILECONTENTS,
+                                                                   CFSTR_FILEDESCRIPTOR,
+                                                                   "Performed DropEffect",
+                                                                   "Logical Performed DropEffect"};
 
 // Their numbers, registered once per process when the module is initialised (before any
 // control exists; the first call registers them should anything ask earlier).

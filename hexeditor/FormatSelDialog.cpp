@@ -46,7 +46,8 @@ TFormatSelDialog::TFormatSelDialog(QWidget* Parent)
   OkButton->setEnabled(false);
   CancelButton->setGeometry(clientWidth - buttonWidth - 16, clientHeight - buttonHeight - 8, buttonWidth, buttonHeight);
   const int checkHeight = HexCheckBox->sizeHint().height();
-  HexCheckBox->setGeometry(OkButton->x(), CancelButton->y() - checkHeight - 8, clientWidth - OkButton->x(), checkHeight);
+  HexCheckBox->setGeometry(OkButton->x(), CancelButton->y() - checkHeight - 8, clientWidth - OkButton->x(),
+                           checkHeight);
   HexCheckBox->setEnabled(false);
   FormatList->setGeometry(0, 0, clientWidth, clientHeight - 16 - buttonHeight - 8 - checkHeight);
   // The list comes first when the dialog opens, so that the arrow keys pick a format and Enter

@@ -20,8 +20,8 @@ namespace vexa {
 TClipFormats AcceptedClipFormats(bool SupportsOtherClipFormats) {
   const TKorHClipFormatIds& ids = KorHClipFormats();
   if (!SupportsOtherClipFormats) return {ids.Private, CF_HDROP};
-  return {ids.Private, CF_HDROP,   CF_TEXT, ids.RichTextFormat, CF_UNICODETEXT, CF_BITMAP,
-          CF_PALETTE,  CF_METAFILEPICT, CF_TIFF, CF_OEMTEXT,    CF_DIB,         CF_RIFF,
+  return {ids.Private, CF_HDROP,        CF_TEXT,   ids.RichTextFormat, CF_UNICODETEXT, CF_BITMAP,
+          CF_PALETTE,  CF_METAFILEPICT, CF_TIFF,   CF_OEMTEXT,         CF_DIB,         CF_RIFF,
           CF_WAVE,     CF_ENHMETAFILE,  CF_LOCALE, ids.RegEditHexData, ids.HtmlFormat};
 }
 
@@ -198,7 +198,8 @@ QByteArray PastedHexTextToBytes(const QByteArray& Text, bool Swap) {
     }
     decode(text + start, piece - start);
     if (piece < left && std::count_if(text + start, text + piece, isDigit) % 2 != 0)
-      pending = *std::find_if(std::make_reverse_iterator(text + piece), std::make_reverse_iterator(text + start), isDigit);
+      pending =
+          *std::find_if(std::make_reverse_iterator(text + piece), std::make_reverse_iterator(text + start), isDigit);
     text += piece;
     left -= piece;
   }

@@ -80,8 +80,8 @@ public:
   void InsertBuffer(const void* Buffer, int32_t Count, int32_t Pos, const QString& Description, bool MoveCaret);
   void AppendBuffer(const void* Buffer, int32_t Count, const QString& Description, bool MoveCaret);
   void ReplaceSelection(const void* Buffer, int32_t Count, const QString& Description, bool MoveCaret);
-  int32_t ReplaceRange(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount,
-                       const QString& Description, bool MoveCaret);
+  int32_t ReplaceRange(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount, const QString& Description,
+                       bool MoveCaret);
   void MoveBytes(int32_t From, int32_t To, int32_t Count) { FDataStorage->MoveBytes(From, To, Count); }
   // Removes start .. end - 1 without recording undo and places the caret (column < 0 keeps it).
   void DeleteRange(int32_t Start, int32_t End, int32_t ACol, int32_t ARow);
@@ -104,9 +104,7 @@ public:
   int32_t SelectionStart() const { return FSelectionStart; }
   int32_t SelectionEnd() const { return FSelectionEnd; }
   int32_t SelectionLength() const { return FSelectionAnchor < 0 ? 0 : FSelectionEnd - FSelectionStart + 1; }
-  bool IsSelected(int32_t Pos) const {
-    return FSelectionAnchor >= 0 && FSelectionStart <= Pos && Pos <= FSelectionEnd;
-  }
+  bool IsSelected(int32_t Pos) const { return FSelectionAnchor >= 0 && FSelectionStart <= Pos && Pos <= FSelectionEnd; }
   void SetSelection(int32_t Anchor, int32_t Other);
   void ResetSelection(bool Repaint);
   void SetSelectionFields(int32_t Anchor, int32_t Start, int32_t End);

@@ -59,12 +59,9 @@ inline const std::array<QString, 16> StandardClipFormatNames = {
 
 // Offset formats, radix conversions and the ruler (OffsetFormat.h).
 inline const QString msgOffsetMissingChar = QStringLiteral("Missing char in offset format: %s");
-inline const QString msgOffsetInvalidRadix =
-    QStringLiteral("Invalid radix in offset format (%xh), allowed: 02h..10h");
-inline const QString msgInvalidRulerUnit =
-    QStringLiteral("Invalid ruler bytes per unit value %d, allowed: -1,1,2,4,8");
-inline const QString msgRadixInvalidChar =
-    QStringLiteral("Invalid character %s, cannot convert using radix %xh");
+inline const QString msgOffsetInvalidRadix = QStringLiteral("Invalid radix in offset format (%xh), allowed: 02h..10h");
+inline const QString msgInvalidRulerUnit = QStringLiteral("Invalid ruler bytes per unit value %d, allowed: -1,1,2,4,8");
+inline const QString msgRadixInvalidChar = QStringLiteral("Invalid character %s, cannot convert using radix %xh");
 // ToRadixText/FromRadixText work in bases 2 to 16 only.
 inline const QString msgInvalidRadix = QStringLiteral("Invalid radix %d, allowed: 2..16");
 

@@ -76,8 +76,8 @@ void TCustomKorHexEditor::ExtendSelectionByPress(TMouseButton Button, TShiftStat
     else if (FSelectionOrigin == FSelectionStart || FSelectionOrigin == FSelectionEnd + 1)
       origin = FSelectionOrigin;
     else
-      origin = FSelectionAnchor == FSelectionEnd && FSelectionStart != FSelectionEnd ? FSelectionEnd + 1
-                                                                                   : FSelectionStart;
+      origin =
+          FSelectionAnchor == FSelectionEnd && FSelectionStart != FSelectionEnd ? FSelectionEnd + 1 : FSelectionStart;
   }
   FSelectionOrigin = origin;
   FSelecting = true;

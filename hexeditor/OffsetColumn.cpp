@@ -4,9 +4,7 @@
 
 namespace vexa {
 
-TKorHLayoutValues TCustomKorHexEditor::LayoutValues() const {
-  return FLayout.Values();
-}
+TKorHLayoutValues TCustomKorHexEditor::LayoutValues() const { return FLayout.Values(); }
 
 TKorHOffsetTextRequest TCustomKorHexEditor::OffsetTextRequest() {
   if (!OnGetOffsetText) return {};

@@ -38,7 +38,8 @@ public:
   // Consumes n digits and returns their value modulo 2^32.
   uint32_t TakeNumber(qsizetype n) {
     uint32_t value = 0;
-    for (qsizetype i = 0; i < n; ++i) value = value * 16u + static_cast<uint32_t>(HexDigitValue(FText[FPos + i].unicode()));
+    for (qsizetype i = 0; i < n; ++i)
+      value = value * 16u + static_cast<uint32_t>(HexDigitValue(FText[FPos + i].unicode()));
     FPos += n;
     return value;
   }
@@ -84,8 +85,7 @@ uint32_t FromRadixText(const QString& Text, int Radix) {
     const int digit = HexDigitValue(c);
     if (digit < 0 || digit >= Radix) {
       // Report the whole character, also when it takes two UTF-16 units.
-      const qsizetype len =
-          (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) ? 2 : 1;
+      const qsizetype len = (Text[i].isHighSurrogate() && i + 1 < Text.size() && Text[i + 1].isLowSurrogate()) ? 2 : 1;
       const QString shown = len == 2 ? Text.mid(i, 2) : QString(QChar(c));
       throw EKorHexEditor(Format(msgRadixInvalidChar, {shown, static_cast<long long>(Radix)}));
     }

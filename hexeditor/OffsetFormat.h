@@ -14,7 +14,6 @@
 
 namespace vexa {
 
-
 // How MinWidth and UnitSize of an offset format are obtained (bits 0 to 3 of the flag set).
 enum TKorHOffsetFormatFlag : uint8_t { ofAutoWidth, ofRowUnit, ofColumnUnit, ofRulerUnit };
 
@@ -39,13 +38,13 @@ private:
 
 // The parsed offset format.
 struct TKorHOffsetFormat {
-  QString Format;          // the format string last assigned; empty: rows get no offset text
-  QString Prefix;          // put before the digits
-  QString Suffix;          // put after the digits
-  int32_t MinWidth = 1;    // minimum digit count, padded with "0" on the left
+  QString Format;        // the format string last assigned; empty: rows get no offset text
+  QString Prefix;        // put before the digits
+  QString Suffix;        // put after the digits
+  int32_t MinWidth = 1;  // minimum digit count, padded with "0" on the left
   TKorHOffsetFormatFlags Flags;
-  uint8_t Radix = 16;      // 2 to 16
-  uint32_t UnitSize = 1;   // the position is divided by this before formatting
+  uint8_t Radix = 16;     // 2 to 16
+  uint32_t UnitSize = 1;  // the position is divided by this before formatting
 
   bool operator==(const TKorHOffsetFormat&) const = default;
 };

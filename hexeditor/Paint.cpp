@@ -118,8 +118,8 @@ private:
   };
 
   void CollectColumns();
-  void TextCell(int ACol, int ARow, const QRect& CellRect, const QRect& Box, const QRect& Area, int TextX,
-                TColor Brush, TColor Fg, TColor Bg, TColor* UsedFg = nullptr);
+  void TextCell(int ACol, int ARow, const QRect& CellRect, const QRect& Box, const QRect& Area, int TextX, TColor Brush,
+                TColor Fg, TColor Bg, TColor* UsedFg = nullptr);
   void PaintOffsetCell(int ARow, int Top, int Height);
   Cell DataCell(const Column& At, int64_t RowStart) const;
   void PaintCellsInPasses(int Top, int Height);
@@ -149,8 +149,8 @@ private:
   int OtherCurCol = 0;
 };
 
-TKorHEditorPainter::TKorHEditorPainter(const TCustomKorHexEditor& Editor, TCanvas& ACanvas,
-                                       TKorHCellPainter& ACells, const TKorHPaintHooks& AHooks)
+TKorHEditorPainter::TKorHEditorPainter(const TCustomKorHexEditor& Editor, TCanvas& ACanvas, TKorHCellPainter& ACells,
+                                       const TKorHPaintHooks& AHooks)
     : E(Editor), L(Editor.Layout()), Canvas(ACanvas), Cells(ACells), Hooks(AHooks) {}
 
 bool TKorHEditorPainter::Prepare() {
@@ -253,7 +253,8 @@ void TKorHEditorPainter::PaintOffsetCell(int ARow, int Top, int Height) {
              gutterW - int(Text.size()) * Cw - 4, back, current ? colors.CurrentOffset() : colors.Offset(), back);
     E.DrawBookmarkGlyphs(Cells.Painter(), ARow, cell);
   }
-  if (E.DrawGridLines() && E.FixedCols() > 1) Cells.HLine(gutterW, gutterW + E.ColWidths(1), Top + Height - 1, colors.Grid());
+  if (E.DrawGridLines() && E.FixedCols() > 1)
+    Cells.HLine(gutterW, gutterW + E.ColWidths(1), Top + Height - 1, colors.Grid());
 }
 
 // The position, text and colours of a data cell.

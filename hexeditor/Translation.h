@@ -15,15 +15,14 @@
 
 namespace vexa {
 
-
 enum TKorHTranslationKind { tkAsIs, tkDos8, tkASCII, tkMac, tkBCD, tkCustom };
 inline constexpr int TranslationKindCount = 6;
 
 // Names of the translation kinds, indexed by TKorHTranslationKind, for hosts that list them.
 inline constexpr std::array<const char*, TranslationKindCount> TranslationDisplayNames = {
     "Windows", "Dos 8 bits", "ASCII 7 bits", "Macintosh", "EBCDIC codepage 38", "Custom translation"};
-inline constexpr std::array<const char*, TranslationKindCount> TranslationShortNames = {
-    "WIN", "DOS", "ASC", "MAC", "BCD", "Cust"};
+inline constexpr std::array<const char*, TranslationKindCount> TranslationShortNames = {"WIN", "DOS", "ASC",
+                                                                                        "MAC", "BCD", "Cust"};
 
 // A 256-entry byte table: entry i is what byte (or character) i becomes.
 using TKorHByteTable = std::array<uint8_t, 256>;

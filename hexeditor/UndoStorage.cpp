@@ -148,8 +148,8 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
   const QByteArray description = Description.isEmpty() ? QByteArray() : Description.toUtf8();
   if (!Description.isEmpty()) flags |= rfHasDescription;
 
-  const int64_t length = kDataOffset + area + 4 + (hasSelection ? 12 : 0) +
-                         (Description.isEmpty() ? 0 : description.size() + 4);
+  const int64_t length =
+      kDataOffset + area + 4 + (hasSelection ? 12 : 0) + (Description.isEmpty() ? 0 : description.size() + 4);
   const int64_t start = Size();
   if (start + length > INT32_MAX) return false;
   try {

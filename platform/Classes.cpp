@@ -174,8 +174,7 @@ void FileClose(int fd) {
 TFileStream::TFileStream(const QString& fileName, uint16_t mode) : THandleStream(-1), FFileName(fileName) {
   if ((mode & fmCreate) == fmCreate) {
     FHandle = FileCreate(fileName);
-    if (FHandle < 0)
-      throw EFCreateError(Format(SFCreateErrorEx, {fileName, SysErrorMessage(GetLastError())}));
+    if (FHandle < 0) throw EFCreateError(Format(SFCreateErrorEx, {fileName, SysErrorMessage(GetLastError())}));
   } else {
     FHandle = FileOpen(fileName, mode);
     if (FHandle < 0)

@@ -40,8 +40,7 @@ public:
     size_t inLeft = 1;
     char* outPtr = reinterpret_cast<char*>(out);
     size_t outLeft = outSize;
-    if (iconv(FHandle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
-      return -1;
+    if (iconv(FHandle, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return -1;
     return static_cast<int>(outSize - outLeft);
   }
 

@@ -241,8 +241,7 @@ bool TFileSaver::TakeAttributes(const QByteArray& from, const struct stat& st, b
   struct stat now {};
   if (::fstat(FHandle, &now) != 0) return false;
   // The owner first: changing it clears set-ID bits and file capabilities, which follow.
-  if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && ::fchown(FHandle, st.st_uid, st.st_gid) != 0 &&
-      strict)
+  if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && ::fchown(FHandle, st.st_uid, st.st_gid) != 0 && strict)
     return false;
   if (::fchmod(FHandle, st.st_mode & 07777) != 0) return false;
   return CopyExtendedAttributes(from, FHandle) || !strict;

@@ -49,8 +49,8 @@ void TApplication::ShowException(const QString& message) {
     return;
   }
   QWidget* parent = QApplication::activeWindow();
-  QMessageBox box(QMessageBox::Critical, FTitle.isEmpty() ? QStringLiteral("Error") : FTitle, message,
-                  QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, FTitle.isEmpty() ? QStringLiteral("Error") : FTitle, message, QMessageBox::Ok,
+                  parent);
   box.exec();
 }
 

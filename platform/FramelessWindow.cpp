@@ -23,8 +23,8 @@ Qt::CursorShape ResizeCursor(Qt::Edges edges) {
   const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
   const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
   if (horizontal && vertical) {
-    const bool falling = ((edges & Qt::LeftEdge) && (edges & Qt::TopEdge)) ||
-                         ((edges & Qt::RightEdge) && (edges & Qt::BottomEdge));
+    const bool falling =
+        ((edges & Qt::LeftEdge) && (edges & Qt::TopEdge)) || ((edges & Qt::RightEdge) && (edges & Qt::BottomEdge));
     return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
   }
   return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
@@ -115,11 +115,8 @@ bool TWindowEdgeGrip::WindowEvent(QEvent* event) {
       if (!FResizing) return false;
       FResizing = {};
       return true;
-    case QEvent::Leave:
-      ShowCursorFor({});
-      return false;
-    default:
-      return false;
+    case QEvent::Leave: ShowCursorFor({}); return false;
+    default: return false;
   }
 }
 
@@ -209,8 +206,7 @@ bool TCaptionDragger::eventFilter(QObject* watched, QEvent* event) {
         eaten = true;
         return;
       }
-      default:
-        return;
+      default: return;
     }
   });
   return eaten;

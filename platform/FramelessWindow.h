@@ -26,8 +26,8 @@ void ToggleMaximized(QWidget* window);
 class TWindowEdgeGrip : public QObject {
   Q_OBJECT
 public:
-  static constexpr int kBorder = 4;  // width of the gripping border
-  static constexpr int kCorner = 12; // length of each corner's grip along the edges
+  static constexpr int kBorder = 4;   // width of the gripping border
+  static constexpr int kCorner = 12;  // length of each corner's grip along the edges
 
   explicit TWindowEdgeGrip(QWidget* window);
   // The edges that the window-relative point pos grips (none inside the border).
@@ -43,8 +43,8 @@ private:
 
   QWidget* FWindow;
   QPointer<QWindow> FHandle;
-  Qt::Edges FHover;           // edges under the mouse while it is in the border
-  Qt::Edges FResizing;        // edges being dragged by hand (no window manager)
+  Qt::Edges FHover;     // edges under the mouse while it is in the border
+  Qt::Edges FResizing;  // edges being dragged by hand (no window manager)
   QPoint FPressGlobal;
   QRect FPressGeometry;
 };

@@ -21,29 +21,29 @@ QPalette AppPalette() {
 QColor SystemQColor(int index) {
   const QPalette pal = AppPalette();
   switch (index) {
-    case 0: return pal.color(QPalette::Active, QPalette::Button);          // scroll bar
-    case 1: return pal.color(QPalette::Active, QPalette::Window);          // desktop
-    case 2: return pal.color(QPalette::Active, QPalette::Highlight);       // active caption
-    case 3: return pal.color(QPalette::Inactive, QPalette::Mid);           // inactive caption
-    case 4: return pal.color(QPalette::Active, QPalette::Window);          // menu
-    case 5: return pal.color(QPalette::Active, QPalette::Base);            // window
-    case 6: return pal.color(QPalette::Active, QPalette::Shadow);          // window frame
-    case 7: return pal.color(QPalette::Active, QPalette::WindowText);      // menu text
-    case 8: return pal.color(QPalette::Active, QPalette::Text);            // window text
-    case 9: return pal.color(QPalette::Active, QPalette::HighlightedText); // caption text
-    case 10: return pal.color(QPalette::Active, QPalette::Button);         // active border
-    case 11: return pal.color(QPalette::Inactive, QPalette::Button);       // inactive border
-    case 12: return pal.color(QPalette::Active, QPalette::Dark);           // app workspace
+    case 0: return pal.color(QPalette::Active, QPalette::Button);           // scroll bar
+    case 1: return pal.color(QPalette::Active, QPalette::Window);           // desktop
+    case 2: return pal.color(QPalette::Active, QPalette::Highlight);        // active caption
+    case 3: return pal.color(QPalette::Inactive, QPalette::Mid);            // inactive caption
+    case 4: return pal.color(QPalette::Active, QPalette::Window);           // menu
+    case 5: return pal.color(QPalette::Active, QPalette::Base);             // window
+    case 6: return pal.color(QPalette::Active, QPalette::Shadow);           // window frame
+    case 7: return pal.color(QPalette::Active, QPalette::WindowText);       // menu text
+    case 8: return pal.color(QPalette::Active, QPalette::Text);             // window text
+    case 9: return pal.color(QPalette::Active, QPalette::HighlightedText);  // caption text
+    case 10: return pal.color(QPalette::Active, QPalette::Button);          // active border
+    case 11: return pal.color(QPalette::Inactive, QPalette::Button);        // inactive border
+    case 12: return pal.color(QPalette::Active, QPalette::Dark);            // app workspace
     case 13: return pal.color(QPalette::Active, QPalette::Highlight);
     case 14: return pal.color(QPalette::Active, QPalette::HighlightedText);
-    case 15: return pal.color(QPalette::Active, QPalette::Button);         // button face
-    case 16: return pal.color(QPalette::Active, QPalette::Dark);           // button shadow
-    case 17: return pal.color(QPalette::Disabled, QPalette::Text);         // grey text
+    case 15: return pal.color(QPalette::Active, QPalette::Button);  // button face
+    case 16: return pal.color(QPalette::Active, QPalette::Dark);    // button shadow
+    case 17: return pal.color(QPalette::Disabled, QPalette::Text);  // grey text
     case 18: return pal.color(QPalette::Active, QPalette::ButtonText);
     case 19: return pal.color(QPalette::Inactive, QPalette::HighlightedText);
-    case 20: return pal.color(QPalette::Active, QPalette::Light);          // button highlight
-    case 21: return pal.color(QPalette::Active, QPalette::Shadow);         // 3-D dark shadow
-    case 22: return pal.color(QPalette::Active, QPalette::Midlight);       // 3-D light
+    case 20: return pal.color(QPalette::Active, QPalette::Light);     // button highlight
+    case 21: return pal.color(QPalette::Active, QPalette::Shadow);    // 3-D dark shadow
+    case 22: return pal.color(QPalette::Active, QPalette::Midlight);  // 3-D light
     case 23: return pal.color(QPalette::Active, QPalette::ToolTipText);
     case 24: return pal.color(QPalette::Active, QPalette::ToolTipBase);
     default: return pal.color(QPalette::Active, QPalette::Base);
@@ -68,8 +68,8 @@ void InstallSystemColors() {
   pal.setColor(QPalette::Light, QColor(0xff, 0xff, 0xff));     // button highlight
   pal.setColor(QPalette::Midlight, QColor(0xd4, 0xd0, 0xc8));  // 3-D light
   pal.setColor(QPalette::Mid, QColor(0xa0, 0xa0, 0xa0));
-  pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));      // button shadow
-  pal.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));    // 3-D dark shadow
+  pal.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));    // button shadow
+  pal.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));  // 3-D dark shadow
   QGuiApplication::setPalette(pal);
 }
 
@@ -99,9 +99,7 @@ void TFont::SetHeight(int value) {
   Changed();
 }
 
-int TFont::Size() const {
-  return static_cast<int>(std::lround(-static_cast<double>(FHeight) * 72.0 / PixelsPerInch));
-}
+int TFont::Size() const { return static_cast<int>(std::lround(-static_cast<double>(FHeight) * 72.0 / PixelsPerInch)); }
 
 void TFont::SetSize(int points) {
   // In 64 bits: a size near the int range gives a height beyond it, which is clamped.
@@ -192,7 +190,8 @@ void TCanvas::LineTo(int x, int y) {
       const bool horizontal = from.y() == y;
       const int len = static_cast<int>(horizontal ? r.width() : r.height());
       for (int i = 0; i < len; i += 2) {
-        QRectF d = horizontal ? QRectF(r.left() + i, r.top(), 1, r.height()) : QRectF(r.left(), r.top() + i, r.width(), 1);
+        QRectF d =
+            horizontal ? QRectF(r.left() + i, r.top(), 1, r.height()) : QRectF(r.left(), r.top() + i, r.width(), 1);
         FPainter->fillRect(d, colour);
       }
     } else {

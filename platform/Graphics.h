@@ -155,10 +155,10 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear };
 enum TPenMode {
-  pmCopy,     // the pen colour
-  pmNot,      // inverts the destination
-  pmXor,      // pen colour XOR destination
-  pmNotXor,   // NOT (pen colour XOR destination)
+  pmCopy,    // the pen colour
+  pmNot,     // inverts the destination
+  pmXor,     // pen colour XOR destination
+  pmNotXor,  // NOT (pen colour XOR destination)
 };
 enum TPenStyle { psSolid, psDot, psClear };
 
@@ -198,10 +198,10 @@ public:
   void MoveTo(int x, int y) { FPenPos = QPoint(x, y); }
   void LineTo(int x, int y);
 
-  void FillRect(const QRect& r);                  // brush colour (nothing with bsClear)
-  void FrameRect(const QRect& r);                 // 1-pixel frame in the brush colour
-  void Rectangle(const QRect& r);                 // pen outline, brush fill
-  void DrawFocusRect(const QRect& r);             // dotted, inverting frame
+  void FillRect(const QRect& r);       // brush colour (nothing with bsClear)
+  void FrameRect(const QRect& r);      // 1-pixel frame in the brush colour
+  void Rectangle(const QRect& r);      // pen outline, brush fill
+  void DrawFocusRect(const QRect& r);  // dotted, inverting frame
   void InvertRect(const QRect& r);
   // Draws text with its top-left cell corner at (x, y), clipped to r; with a solid brush the
   // whole of r is first filled with the text background.

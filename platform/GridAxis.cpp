@@ -90,7 +90,10 @@ int TGridAxis::CellAt(int from, int to, int64_t px) const {
   int lo = from, hi = to - 1;
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
-    if (Position(mid) - base <= px) lo = mid; else hi = mid - 1;
+    if (Position(mid) - base <= px)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return lo;
 }
@@ -104,7 +107,10 @@ int TGridAxis::LastFitting(int from, int to, int64_t room) const {
   int lo = from - 1, hi = to - 1;
   while (lo < hi) {
     const int mid = lo + (hi - lo + 1) / 2;
-    if (Position(mid + 1) - base <= room) lo = mid; else hi = mid - 1;
+    if (Position(mid + 1) - base <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return lo;
 }
@@ -117,7 +123,10 @@ int TGridAxis::FirstFittingStart(int lo, int end, int64_t room) const {
   int a = lo, b = end;
   while (a < b) {
     const int mid = a + (b - a) / 2;
-    if (endPos - Position(mid) <= room) b = mid; else a = mid + 1;
+    if (endPos - Position(mid) <= room)
+      b = mid;
+    else
+      a = mid + 1;
   }
   return a == end ? end - 1 : a;
 }

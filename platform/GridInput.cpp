@@ -42,8 +42,7 @@ void TCustomGrid::WndProc(TMessage& Message) {
       Message.Result = DLGC_WANTARROWS | (FOptions.testFlag(goTabs) ? DLGC_WANTTAB : 0) |
                        (FOptions.testFlag(goEditing) ? DLGC_WANTCHARS : 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -125,10 +124,26 @@ void TCustomGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_DOWN: ++row; break;
     case VK_LEFT: --col; break;
     case VK_RIGHT: ++col; break;
-    case VK_PRIOR: row -= page; top -= page; break;
-    case VK_NEXT: row += page; top += page; break;
-    case VK_HOME: if (ctrl) row = FFixedRows; else col = FFixedCols; break;
-    case VK_END: if (ctrl) row = RowCount() - 1; else col = ColCount() - 1; break;
+    case VK_PRIOR:
+      row -= page;
+      top -= page;
+      break;
+    case VK_NEXT:
+      row += page;
+      top += page;
+      break;
+    case VK_HOME:
+      if (ctrl)
+        row = FFixedRows;
+      else
+        col = FFixedCols;
+      break;
+    case VK_END:
+      if (ctrl)
+        row = RowCount() - 1;
+      else
+        col = ColCount() - 1;
+      break;
     case VK_TAB:
       if (!FOptions.testFlag(goTabs)) return;
       col += Shift.testFlag(ssShift) ? -1 : 1;
@@ -258,10 +273,14 @@ void TCustomGrid::TimerScroll() {
   TGridDrawInfo di;
   CalcDrawInfo(di);
   int dc = 0, dr = 0;
-  if (pt.x() < di.Horz.FixedBoundary) dc = -1;
-  else if (pt.x() >= di.Horz.GridExtent) dc = 1;
-  if (pt.y() < di.Vert.FixedBoundary) dr = -1;
-  else if (pt.y() >= di.Vert.GridExtent) dr = 1;
+  if (pt.x() < di.Horz.FixedBoundary)
+    dc = -1;
+  else if (pt.x() >= di.Horz.GridExtent)
+    dc = 1;
+  if (pt.y() < di.Vert.FixedBoundary)
+    dr = -1;
+  else if (pt.y() >= di.Vert.GridExtent)
+    dr = 1;
   if (dc == 0 && dr == 0) return;
   MoveTopLeft(FTopLeft.X + dc, FTopLeft.Y + dr);
   CalcDrawInfo(di);
@@ -273,10 +292,12 @@ void TCustomGrid::TimerScroll() {
     if (underCell >= first && underCell <= lastVisible) return underCell;
     return current;
   };
-  const int col = std::clamp(target(dc, FTopLeft.X, di.Horz.LastFullVisibleCell, di.Horz.LastVisibleCell, under.X, FCurrent.X),
-                             FFixedCols, ColCount() - 1);
-  const int row = std::clamp(target(dr, FTopLeft.Y, di.Vert.LastFullVisibleCell, di.Vert.LastVisibleCell, under.Y, FCurrent.Y),
-                             FFixedRows, RowCount() - 1);
+  const int col =
+      std::clamp(target(dc, FTopLeft.X, di.Horz.LastFullVisibleCell, di.Horz.LastVisibleCell, under.X, FCurrent.X),
+                 FFixedCols, ColCount() - 1);
+  const int row =
+      std::clamp(target(dr, FTopLeft.Y, di.Vert.LastFullVisibleCell, di.Vert.LastVisibleCell, under.Y, FCurrent.Y),
+                 FFixedRows, RowCount() - 1);
   if (col != FCurrent.X || row != FCurrent.Y) MoveColRow(col, row, false, false);
 }
 

@@ -205,13 +205,9 @@ void TCustomGrid::LayoutChanged() {
 
 // ---- geometry ----
 
-int TCustomGrid::ScrolledRoomX() const {
-  return ClampInt64(viewport()->width() - FHorz.Span(0, FFixedCols));
-}
+int TCustomGrid::ScrolledRoomX() const { return ClampInt64(viewport()->width() - FHorz.Span(0, FFixedCols)); }
 
-int TCustomGrid::ScrolledRoomY() const {
-  return ClampInt64(viewport()->height() - FVert.Span(0, FFixedRows));
-}
+int TCustomGrid::ScrolledRoomY() const { return ClampInt64(viewport()->height() - FVert.Span(0, FFixedRows)); }
 
 void TCustomGrid::CalcAxis(const TGridAxis& axis, int fixed, int first, int extent, TGridAxisDrawInfo& out) const {
   const int count = axis.Count();

@@ -89,16 +89,16 @@ struct TGridRect {
 // Drawing information along one axis (Horz: columns and x, Vert: rows and y). Boundaries are
 // pixel coordinates one past the last pixel (exclusive).
 struct TGridAxisDrawInfo {
-  int EffectiveLineWidth = 0;   // width of the grid line after each shown cell (0 without lines)
-  int FixedBoundary = 0;        // end of the fixed cells
-  int GridBoundary = 0;         // end of the last visible cell, at most GridExtent
-  int GridExtent = 0;           // client width or height
-  int LastVisibleCell = -1;     // last cell at least partly visible
-  int LastFullVisibleCell = -1; // last cell entirely visible (FirstGridCell - 1 when none)
-  int FullVisBoundary = 0;      // end of LastFullVisibleCell
+  int EffectiveLineWidth = 0;    // width of the grid line after each shown cell (0 without lines)
+  int FixedBoundary = 0;         // end of the fixed cells
+  int GridBoundary = 0;          // end of the last visible cell, at most GridExtent
+  int GridExtent = 0;            // client width or height
+  int LastVisibleCell = -1;      // last cell at least partly visible
+  int LastFullVisibleCell = -1;  // last cell entirely visible (FirstGridCell - 1 when none)
+  int FullVisBoundary = 0;       // end of LastFullVisibleCell
   int FixedCellCount = 0;
-  int FirstGridCell = 0;        // LeftCol or TopRow
-  int GridCellCount = 0;        // ColCount or RowCount
+  int FirstGridCell = 0;  // LeftCol or TopRow
+  int GridCellCount = 0;  // ColCount or RowCount
 };
 
 struct TGridDrawInfo {

@@ -11,8 +11,8 @@ bool TKeyRepeatGate::Admit(bool AutoRepeat, uint32_t Stamp, double NowMs) {
   // The delay from the stamp to now, plus the unknown offset between the two clocks; the
   // difference is taken modulo 2^32, as the stamps wrap.
   const double whole = std::floor(NowMs);
-  const double delay = double(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)) - Stamp)) +
-                       (NowMs - whole);
+  const double delay =
+      double(static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(whole)) - Stamp)) + (NowMs - whole);
   if (!FPlaced || delay < FLeastDelay) FLeastDelay = delay;
   FPlaced = true;
   const double made = NowMs - (delay - FLeastDelay);

@@ -51,22 +51,18 @@ public:
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-        NoteMouse(*static_cast<QMouseEvent*>(e));
-        break;
+      case QEvent::MouseMove: NoteMouse(*static_cast<QMouseEvent*>(e)); break;
       case QEvent::ApplicationDeactivate:
         // Whatever is pressed from now on goes to another program.
         gModifiers = Qt::NoModifier;
         gButtons = Qt::NoButton;
         gKeysDown.reset();
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }
 };
-
 
 }  // namespace
 

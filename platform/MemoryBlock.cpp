@@ -67,7 +67,9 @@ bool TMemoryBlock::Resize(int64_t oldSize, int64_t newSize) {
     return true;
   }
   if (newSize > FCapacity) {
-    const bool ok = FMapped ? Remap(newSize) : newSize >= kMapThreshold ? Map(oldSize, newSize) : GrowHeap(oldSize, newSize);
+    const bool ok = FMapped                    ? Remap(newSize)
+                    : newSize >= kMapThreshold ? Map(oldSize, newSize)
+                                               : GrowHeap(oldSize, newSize);
     if (!ok) return false;
   } else if (newSize < oldSize) {
     ReleasePages(newSize);

@@ -64,7 +64,7 @@ private:
   // Bytes from the start that Prepare has faulted in, and what it learnt while doing so.
   int64_t FFilled = 0;
   TFillState FFillState = fsProbe;
-  double FSmallCost = 0;       // seconds per byte of the 4 KiB probe
+  double FSmallCost = 0;      // seconds per byte of the 4 KiB probe
   double FHugeCosts[2] = {};  // seconds per byte of the last two huge page segments
   int FHugeSegments = 0;
 };

@@ -42,7 +42,8 @@ QString OleErrorMessage(HRESULT code) {
     case DRAGDROP_E_ALREADYREGISTERED: return QStringLiteral("The window is already registered as a drop target");
     case CLIPBRD_E_CANT_OPEN: return QStringLiteral("The clipboard cannot be opened");
     default:
-      return QStringLiteral("OLE error %1").arg(QString::number(static_cast<uint32_t>(code), 16).toUpper(), 8, QLatin1Char('0'));
+      return QStringLiteral("OLE error %1")
+          .arg(QString::number(static_cast<uint32_t>(code), 16).toUpper(), 8, QLatin1Char('0'));
   }
 }
 

@@ -324,8 +324,8 @@ private:
     const QString name = QString::fromUtf8(TDataObjectMimeData::retrieveData(MimeSuggestedFileName, {}).toByteArray());
     const QVariant contents = TDataObjectMimeData::retrieveData(MimeOctetStream, {});
     // The name must name a file in the folder, nothing beside or above it.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-        !contents.isValid())
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || !contents.isValid())
       return {};
     QTemporaryDir folder(QDir(FExportFolder).filePath(QStringLiteral("drag-XXXXXX")));
     if (!folder.isValid()) return {};
@@ -425,7 +425,7 @@ HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* dropSource, DROPEFFECT 
     QTimer::singleShot(0, &filter, [&filter] { QCoreApplication::instance()->installEventFilter(&filter); });
     // Without a modifier the drag offers a copy: a target that takes the data away has to
     // ask for a move.
-    const Qt::DropAction preferred = allowed.testFlag(Qt::CopyAction) ? Qt::CopyAction
+    const Qt::DropAction preferred = allowed.testFlag(Qt::CopyAction)   ? Qt::CopyAction
                                      : allowed.testFlag(Qt::MoveAction) ? Qt::MoveAction
                                                                         : Qt::LinkAction;
     if (const TDragLoop& loop = DragLoop()) {

@@ -49,8 +49,7 @@ const QString WindowsMimePrefix = QStringLiteral("application/x-qt-windows-mime;
 
 // The registered name an application/x-qt-windows-mime type carries; empty for other types.
 QString WindowsFormatName(const QString& mimeType) {
-  if (!mimeType.startsWith(WindowsMimePrefix, Qt::CaseInsensitive) || !mimeType.endsWith(QLatin1Char('"')))
-    return {};
+  if (!mimeType.startsWith(WindowsMimePrefix, Qt::CaseInsensitive) || !mimeType.endsWith(QLatin1Char('"'))) return {};
   return mimeType.mid(WindowsMimePrefix.size(), mimeType.size() - WindowsMimePrefix.size() - 1);
 }
 
@@ -87,7 +86,8 @@ bool MediumBytes(const STGMEDIUM& medium, QByteArray& bytes) {
 
 // The first file name of a file group descriptor block, as UTF-8.
 QByteArray DescriptorFileName(const QByteArray& block) {
-  if (size_t(block.size()) < FileGroupDescriptorSize || ReadLE32(reinterpret_cast<const uint8_t*>(block.constData())) < 1)
+  if (size_t(block.size()) < FileGroupDescriptorSize ||
+      ReadLE32(reinterpret_cast<const uint8_t*>(block.constData())) < 1)
     return {};
   const auto* name = reinterpret_cast<const uint8_t*>(block.constData()) + FileDescriptorNameOffset;
   QString text;
@@ -109,18 +109,24 @@ uint32_t GetUserDefaultLCID() {
   // Primary language identifiers of the languages a desktop commonly runs in; the default
   // sublanguage (1) is the language's main country.
   static const std::map<QLocale::Language, uint16_t> primary = {
-      {QLocale::Arabic, 0x01},    {QLocale::Bulgarian, 0x02},  {QLocale::Catalan, 0x03},
-      {QLocale::Chinese, 0x04},   {QLocale::Czech, 0x05},      {QLocale::Danish, 0x06},
-      {QLocale::German, 0x07},    {QLocale::Greek, 0x08},      {QLocale::English, 0x09},
-      {QLocale::Spanish, 0x0A},   {QLocale::Finnish, 0x0B},    {QLocale::French, 0x0C},
-      {QLocale::Hebrew, 0x0D},    {QLocale::Hungarian, 0x0E},  {QLocale::Icelandic, 0x0F},
-      {QLocale::Italian, 0x10},   {QLocale::Japanese, 0x11},   {QLocale::Korean, 0x12},
-      {QLocale::Dutch, 0x13},     {QLocale::NorwegianBokmal, 0x14}, {QLocale::Polish, 0x15},
-      {QLocale::Portuguese, 0x16}, {QLocale::Romanian, 0x18},  {QLocale::Russian, 0x19},
-      {QLocale::Croatian, 0x1A},  {QLocale::Slovak, 0x1B},     {QLocale::Albanian, 0x1C},
-      {QLocale::Swedish, 0x1D},   {QLocale::Thai, 0x1E},       {QLocale::Turkish, 0x1F},
-      {QLocale::Indonesian, 0x21}, {QLocale::Ukrainian, 0x22}, {QLocale::Slovenian, 0x24},
-      {QLocale::Estonian, 0x25},  {QLocale::Latvian, 0x26},    {QLocale::Lithuanian, 0x27},
+      {QLocale::Arabic, 0x01},     {QLocale::Bulgarian, 0x02},
+      {QLocale::Catalan, 0x03},    {QLocale::Chinese, 0x04},
+      {QLocale::Czech, 0x05},      {QLocale::Danish, 0x06},
+      {QLocale::German, 0x07},     {QLocale::Greek, 0x08},
+      {QLocale::English, 0x09},    {QLocale::Spanish, 0x0A},
+      {QLocale::Finnish, 0x0B},    {QLocale::French, 0x0C},
+      {QLocale::Hebrew, 0x0D},     {QLocale::Hungarian, 0x0E},
+      {QLocale::Icelandic, 0x0F},  {QLocale::Italian, 0x10},
+      {QLocale::Japanese, 0x11},   {QLocale::Korean, 0x12},
+      {QLocale::Dutch, 0x13},      {QLocale::NorwegianBokmal, 0x14},
+      {QLocale::Polish, 0x15},     {QLocale::Portuguese, 0x16},
+      {QLocale::Romanian, 0x18},   {QLocale::Russian, 0x19},
+      {QLocale::Croatian, 0x1A},   {QLocale::Slovak, 0x1B},
+      {QLocale::Albanian, 0x1C},   {QLocale::Swedish, 0x1D},
+      {QLocale::Thai, 0x1E},       {QLocale::Turkish, 0x1F},
+      {QLocale::Indonesian, 0x21}, {QLocale::Ukrainian, 0x22},
+      {QLocale::Slovenian, 0x24},  {QLocale::Estonian, 0x25},
+      {QLocale::Latvian, 0x26},    {QLocale::Lithuanian, 0x27},
       {QLocale::Vietnamese, 0x2A}, {QLocale::Hindi, 0x39},
   };
   const auto it = primary.find(QLocale::system().language());

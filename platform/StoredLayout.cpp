@@ -67,9 +67,7 @@ const QMetaObject* DeclaringClass(const QMetaObject* mo, int index) {
   return mo;
 }
 
-bool IsObjectProperty(const QMetaProperty& p) {
-  return p.metaType().flags().testFlag(QMetaType::PointerToQObject);
-}
+bool IsObjectProperty(const QMetaProperty& p) { return p.metaType().flags().testFlag(QMetaType::PointerToQObject); }
 
 long long ToInteger(const QJsonValue& v, const QString& path, long long lo, long long hi) {
   if (!v.isDouble()) Invalid(path, QStringLiteral("an integer"));
@@ -126,25 +124,25 @@ QVariant ToVariant(const QMetaProperty& p, const QJsonValue& v, const QString& p
       if (!v.isBool()) Invalid(path, QStringLiteral("true or false"));
       return QVariant(v.toBool());
     case QMetaType::Int:
-      return QVariant(static_cast<int>(ToInteger(v, path, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
-    case QMetaType::UInt:
-      return QVariant(static_cast<uint>(ToInteger(v, path, 0, std::numeric_limits<uint>::max())));
+      return QVariant(
+          static_cast<int>(ToInteger(v, path, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    case QMetaType::UInt: return QVariant(static_cast<uint>(ToInteger(v, path, 0, std::numeric_limits<uint>::max())));
     case QMetaType::Short:
-      return QVariant::fromValue(static_cast<short>(ToInteger(v, path, std::numeric_limits<short>::min(), std::numeric_limits<short>::max())));
+      return QVariant::fromValue(
+          static_cast<short>(ToInteger(v, path, std::numeric_limits<short>::min(), std::numeric_limits<short>::max())));
     case QMetaType::UShort:
       return QVariant::fromValue(static_cast<ushort>(ToInteger(v, path, 0, std::numeric_limits<ushort>::max())));
-    case QMetaType::UChar:
-      return QVariant::fromValue(static_cast<uchar>(ToInteger(v, path, 0, 255)));
+    case QMetaType::UChar: return QVariant::fromValue(static_cast<uchar>(ToInteger(v, path, 0, 255)));
     case QMetaType::Char:
-    case QMetaType::SChar:
-      return QVariant::fromValue(static_cast<signed char>(ToInteger(v, path, -128, 127)));
+    case QMetaType::SChar: return QVariant::fromValue(static_cast<signed char>(ToInteger(v, path, -128, 127)));
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
       // Integers beyond 2^53 do not survive a JSON number; keep to what does.
       const long long lim = 9007199254740992LL;
-      QVariant out(static_cast<qlonglong>(ToInteger(v, path, type.id() == QMetaType::ULong || type.id() == QMetaType::ULongLong ? 0 : -lim, lim)));
+      QVariant out(static_cast<qlonglong>(
+          ToInteger(v, path, type.id() == QMetaType::ULong || type.id() == QMetaType::ULongLong ? 0 : -lim, lim)));
       out.convert(type);
       return out;
     }
@@ -193,12 +191,9 @@ QJsonValue ToJson(const QMetaProperty& p, const QVariant& value, const QString& 
     return n;
   }
   switch (value.metaType().id()) {
-    case QMetaType::QChar:
-      return QString(value.toChar());
-    case QMetaType::QStringList:
-      return QJsonArray::fromStringList(value.toStringList());
-    default:
-      break;
+    case QMetaType::QChar: return QString(value.toChar());
+    case QMetaType::QStringList: return QJsonArray::fromStringList(value.toStringList());
+    default: break;
   }
   const QJsonValue out = QJsonValue::fromVariant(value);
   if (out.isNull() && !value.isNull()) throw Exception(Format("Property %s cannot be stored", {path}));
@@ -224,8 +219,8 @@ private:
 };
 
 struct TPending {
-  int Index = -1;  // property index, or -1 for a defined value
-  QVariant Value;  // converted value of a plain property
+  int Index = -1;      // property index, or -1 for a defined value
+  QVariant Value;      // converted value of a plain property
   QJsonObject Nested;  // value of a sub-object property
   QString Key;
 };

@@ -48,8 +48,8 @@ QString Format(const QString& fmt, std::initializer_list<FormatArg> args) {
       out += QString::number(static_cast<unsigned long long>(n));
     } else {
       // %x of a negative 32-bit value prints its two's complement, as the message tables expect.
-      const unsigned long long u = (n < 0 && n >= INT32_MIN) ? static_cast<uint32_t>(n)
-                                                             : static_cast<unsigned long long>(n);
+      const unsigned long long u =
+          (n < 0 && n >= INT32_MIN) ? static_cast<uint32_t>(n) : static_cast<unsigned long long>(n);
       // Hexadecimal placeholders print upper-case digits, as the message tables expect.
       out += QString::number(u, 16).toUpper();
     }
@@ -66,8 +66,7 @@ void SetLastError(int code) { tLastError = code; }
 
 QString SysErrorMessage(int code) {
   if (code == ERROR_NOT_REGULAR_FILE) return QStringLiteral("Not a regular file");
-  if (code == ERROR_SHARING_VIOLATION)
-    return QStringLiteral("The file is in use by another program");
+  if (code == ERROR_SHARING_VIOLATION) return QStringLiteral("The file is in use by another program");
   char buf[256];
   // GNU strerror_r returns the message pointer (which may not be buf).
   const char* msg = strerror_r(code, buf, sizeof buf);

@@ -22,13 +22,27 @@ private:
   QByteArray FUtf8;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
-class EOutOfMemory : public Exception { using Exception::Exception; };
-class EConvertError : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EFCreateError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EOutOfMemory : public Exception {
+  using Exception::Exception;
+};
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
 
 // One argument of Format: an integer (for %d, %u, %x) or a text (for %s).
 using FormatArg = std::variant<long long, QString>;
@@ -53,7 +67,7 @@ QString SysErrorMessage(int code);
 // File helpers. Each returns false and sets the last error on failure.
 bool FileExists(const QString& path);  // a regular file (or a link to one) exists
 bool DeleteFile(const QString& path);
-bool RenameFile(const QString& from, const QString& to);  // replaces `to` when it exists
+bool RenameFile(const QString& from, const QString& to);               // replaces `to` when it exists
 bool CreateHardLink(const QString& newName, const QString& existing);  // a second name for a file
 QString ExtractFileName(const QString& path);
 QString ExtractFilePath(const QString& path);  // with the trailing separator

@@ -43,7 +43,8 @@ public:
   HRESULT SetData(const FORMATETC&, STGMEDIUM&, bool) override { return E_NOTIMPL; }
   HRESULT EnumFormatEtc(uint32_t, ComPtr<IEnumFORMATETC>& result) override {
     std::vector<FORMATETC> entries;
-    for (const TBlock& block : FBlocks) entries.push_back(FORMATETC{block.Format, nullptr, DVASPECT_CONTENT, -1, block.Tymed});
+    for (const TBlock& block : FBlocks)
+      entries.push_back(FORMATETC{block.Format, nullptr, DVASPECT_CONTENT, -1, block.Tymed});
     return SHCreateStdEnumFmtEtc(uint32_t(entries.size()), entries.data(), result);
   }
   HRESULT DAdvise(const FORMATETC&, uint32_t, IAdviseSink*, uint32_t&) override { return OLE_E_ADVISENOTSUPPORTED; }

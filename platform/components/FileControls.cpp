@@ -79,8 +79,9 @@ void TFileListBoxEx::Update() {
   blockSignals(true);
   clear();
   const QFileInfoList entries =
-      QDir(FDirectory).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Name | QDir::IgnoreCase | QDir::DirsFirst);
+      QDir(FDirectory)
+          .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDir::Name | QDir::IgnoreCase | QDir::DirsFirst);
   for (const QFileInfo& info : entries) {
     if (!Includes(info)) continue;
     auto* item = new QListWidgetItem(info.fileName(), this);
@@ -163,7 +164,7 @@ void TDirectoryListBoxEx::Fill() {
   clear();
   // The chain from the root down to the current directory, each one level deeper.
   QStringList chain;
-  for (QDir d(FDirectory);; ) {
+  for (QDir d(FDirectory);;) {
     chain.prepend(d.absolutePath());
     if (d.isRoot() || !d.cdUp()) break;
   }

@@ -64,8 +64,7 @@ bool TJvDragDrop::eventFilter(QObject* watched, QEvent* event) {
       });
       return true;
     }
-    default:
-      return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
   }
 }
 

@@ -59,8 +59,8 @@ enum class TCaptionGlyph { Minimize, Maximize, Restore, Close };
 // (hovered) button.
 QIcon CaptionIcon(TCaptionGlyph glyph) {
   QIcon icon;
-  for (const auto& [mode, color] : {std::pair{QIcon::Normal, QColor(0xe8, 0xe8, 0xe8)},
-                                    std::pair{QIcon::Active, QColor(0x1a, 0x1a, 0x1a)}}) {
+  for (const auto& [mode, color] :
+       {std::pair{QIcon::Normal, QColor(0xe8, 0xe8, 0xe8)}, std::pair{QIcon::Active, QColor(0x1a, 0x1a, 0x1a)}}) {
     for (const qreal ratio : {1.0, 2.0}) {
       QPixmap pixmap(QSize(12, 12) * ratio);
       pixmap.setDevicePixelRatio(ratio);
@@ -69,9 +69,7 @@ QIcon CaptionIcon(TCaptionGlyph glyph) {
       p.setRenderHint(QPainter::Antialiasing, glyph == TCaptionGlyph::Close);
       p.setPen(QPen(color, glyph == TCaptionGlyph::Close ? 1.6 : 1.0, Qt::SolidLine, Qt::SquareCap));
       switch (glyph) {
-        case TCaptionGlyph::Minimize:
-          p.fillRect(QRectF(2, 8, 8, 2), color);
-          break;
+        case TCaptionGlyph::Minimize: p.fillRect(QRectF(2, 8, 8, 2), color); break;
         case TCaptionGlyph::Maximize:
           p.drawRect(QRectF(1.5, 1.5, 9, 9));
           p.fillRect(QRectF(1.5, 1.5, 9, 2), color);
@@ -709,8 +707,8 @@ int TAdvTaskDialogEx::Execute() {
   outer->addLayout(footer);
 
   dialog.adjustSize();
-  const QRect area = owner ? owner->frameGeometry()
-                           : (dialog.screen() ? dialog.screen()->availableGeometry() : QRect());
+  const QRect area =
+      owner ? owner->frameGeometry() : (dialog.screen() ? dialog.screen()->availableGeometry() : QRect());
   if (area.isValid()) dialog.move(area.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
 
   FDialog = &dialog;
@@ -807,9 +805,8 @@ TAdvToolPanelTab::TAdvToolPanelTab(QWidget* parent) : QWidget(parent) {
   // Only a click slides a panel out, so the strip stays outside the Tab cycle.
   FTabs->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(FTabs, 0, Qt::AlignTop);
-  connect(FTabs, &QTabBar::tabBarClicked, this, [this](int index) {
-    Guarded([&] { SetOpenPanel(index == FOpen ? -1 : index); });
-  });
+  connect(FTabs, &QTabBar::tabBarClicked, this,
+          [this](int index) { Guarded([&] { SetOpenPanel(index == FOpen ? -1 : index); }); });
   if (parent) parent->installEventFilter(this);
 }
 

@@ -29,7 +29,6 @@
 #include <functional>
 #include <vector>
 
-
 class QStackedWidget;
 class QTabBar;
 

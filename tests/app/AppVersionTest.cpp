@@ -152,7 +152,8 @@ TEST_F(AppVersionFile, GarbageMissingAndDirectoryGiveNoVersion) {
 
 TEST(AppVersion, RunningExecutableCarriesTheLinkedStamp) {
   const QString text = GetAppVersion();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(text).hasMatch()) << text.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(text).hasMatch())
+      << text.toStdString();
   EXPECT_NE(text, QStringLiteral("0.0.0.0"));
   const TFixedVersionRecord& r = VexaVersionStamp;
   const TFileVersion linked{static_cast<uint16_t>(r.FileVersionMS >> 16), static_cast<uint16_t>(r.FileVersionMS),
@@ -165,9 +166,9 @@ TEST(AppVersion, SectionMatchesWhatObjcopyExtracts) {
   QTemporaryDir dir;
   const QString out = dir.filePath(QStringLiteral("section.bin"));
   QProcess objcopy;
-  objcopy.start(QStringLiteral("objcopy"), {QStringLiteral("-O"), QStringLiteral("binary"),
-                                            QStringLiteral("--only-section=.vexa_version"),
-                                            QCoreApplication::applicationFilePath(), out});
+  objcopy.start(QStringLiteral("objcopy"),
+                {QStringLiteral("-O"), QStringLiteral("binary"), QStringLiteral("--only-section=.vexa_version"),
+                 QCoreApplication::applicationFilePath(), out});
   if (!objcopy.waitForFinished(60000) || objcopy.exitCode() != 0) GTEST_SKIP() << "objcopy not available";
   const QByteArray section = test::ReadFile(out);
   ASSERT_EQ(section.size(), static_cast<int>(sizeof(TFixedVersionRecord)));

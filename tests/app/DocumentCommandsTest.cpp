@@ -145,7 +145,12 @@ TEST_F(DocumentCommands, ALongNameIsElidedInPanelTwoWithThePathAsTooltip) {
     bool elided;
   } cases[] = {
       {"beta.bin", [this] { OpenWritable("beta.bin"); }, false},
-      {longName, [&] { ClickItem(longName); QTest::mouseClick(window->SelectFile, Qt::LeftButton); }, true},
+      {longName,
+       [&] {
+         ClickItem(longName);
+         QTest::mouseClick(window->SelectFile, Qt::LeftButton);
+       },
+       true},
       {dropped, [&] { DropFiles({Path(dropped)}); }, true},
   };
   for (const Case& c : cases) {

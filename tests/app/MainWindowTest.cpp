@@ -57,17 +57,62 @@ protected:
 };
 
 TEST_F(MainWindow, ComponentsInTheirOrderEachNamedAfterItsField) {
-  const QStringList expected = {
-      "AdvToolBarPager1", "AdvPage1", "AdvToolBarOfficeStyler1", "AdvToolBar1", "AdvShapeButton1",
-      "AdvPreviewMenu1", "AdvPreviewMenuOfficeStyler1", "StatusBar", "AdvOfficeStatusBarOfficeStyler1",
-      "AdvToolBar2", "AdvFormStyler1", "AdvAppStyler1", "TranslationSelector", "JvDragDrop1", "AdvOfficePager1",
-      "AdvOfficePager11", "AdvOfficePager12", "AdvOfficePagerOfficeStyler1", "HexEditor", "DirectoryListBoxEx1",
-      "DriveComboBoxEx1", "FileListBoxEx1", "Label1", "HashManager1", "AdvTaskDialogEx1", "ActionList1", "About",
-      "DDACheck", "AdvToolPanelTab1", "AdvToolPanel1", "AdvPanelStyler1", "AdvPanel1", "SaveButton", "SelectFile",
-      "FontSizeSelector", "Label2", "AdvMenuOfficeStyler1", "FileOptionsPopUp", "OffsetPopUp", "Decimal1",
-      "Hexadecimal1", "Octal1", "UnicodeCheck", "UnicodeBigEndian", "DrawGrid", "ShowRulerCheck", "DriveList",
-      "AdvToolPanel2", "TreeList1", "AdvToolBar3", "SearchEdit", "SearchButton", "SearchNextButton",
-      "TextSearchCheck", "IgnoreCaseCheck", "ImageList1"};
+  const QStringList expected = {"AdvToolBarPager1",
+                                "AdvPage1",
+                                "AdvToolBarOfficeStyler1",
+                                "AdvToolBar1",
+                                "AdvShapeButton1",
+                                "AdvPreviewMenu1",
+                                "AdvPreviewMenuOfficeStyler1",
+                                "StatusBar",
+                                "AdvOfficeStatusBarOfficeStyler1",
+                                "AdvToolBar2",
+                                "AdvFormStyler1",
+                                "AdvAppStyler1",
+                                "TranslationSelector",
+                                "JvDragDrop1",
+                                "AdvOfficePager1",
+                                "AdvOfficePager11",
+                                "AdvOfficePager12",
+                                "AdvOfficePagerOfficeStyler1",
+                                "HexEditor",
+                                "DirectoryListBoxEx1",
+                                "DriveComboBoxEx1",
+                                "FileListBoxEx1",
+                                "Label1",
+                                "HashManager1",
+                                "AdvTaskDialogEx1",
+                                "ActionList1",
+                                "About",
+                                "DDACheck",
+                                "AdvToolPanelTab1",
+                                "AdvToolPanel1",
+                                "AdvPanelStyler1",
+                                "AdvPanel1",
+                                "SaveButton",
+                                "SelectFile",
+                                "FontSizeSelector",
+                                "Label2",
+                                "AdvMenuOfficeStyler1",
+                                "FileOptionsPopUp",
+                                "OffsetPopUp",
+                                "Decimal1",
+                                "Hexadecimal1",
+                                "Octal1",
+                                "UnicodeCheck",
+                                "UnicodeBigEndian",
+                                "DrawGrid",
+                                "ShowRulerCheck",
+                                "DriveList",
+                                "AdvToolPanel2",
+                                "TreeList1",
+                                "AdvToolBar3",
+                                "SearchEdit",
+                                "SearchButton",
+                                "SearchNextButton",
+                                "TextSearchCheck",
+                                "IgnoreCaseCheck",
+                                "ImageList1"};
   QStringList names;
   for (const auto& [name, component] : window->Components()) {
     names << name;
@@ -113,8 +158,9 @@ TEST_F(MainWindow, StateRightAfterStart) {
   EXPECT_EQ(window->FontSizeSelector->Text(), QStringLiteral("10"));
   EXPECT_EQ(window->FontSizeSelector->Items(), QStringList({"8", "9", "10", "11", "12", "13"}));
 
-  for (TAdvOfficeCheckBox* box : {window->ShowRulerCheck, window->DrawGrid, window->UnicodeCheck, window->UnicodeBigEndian,
-                                  window->TextSearchCheck, window->IgnoreCaseCheck, window->DDACheck}) {
+  for (TAdvOfficeCheckBox* box :
+       {window->ShowRulerCheck, window->DrawGrid, window->UnicodeCheck, window->UnicodeBigEndian,
+        window->TextSearchCheck, window->IgnoreCaseCheck, window->DDACheck}) {
     EXPECT_FALSE(box->Checked()) << box->objectName().toStdString();
   }
   // The view starts read-only, matching "Read Only" and the disabled "Save".
@@ -149,10 +195,9 @@ TEST_F(MainWindow, EveryTabStopOnTheBrowserPageShowsTheFocus) {
   QStringList stops;
   QWidget* stop = start;
   do {
-    const QString name = stop->objectName().isEmpty()
-                             ? QString::fromLatin1(stop->metaObject()->className()) + QStringLiteral(" in ") +
-                                   stop->parentWidget()->objectName()
-                             : stop->objectName();
+    const QString name = stop->objectName().isEmpty() ? QString::fromLatin1(stop->metaObject()->className()) +
+                                                            QStringLiteral(" in ") + stop->parentWidget()->objectName()
+                                                      : stop->objectName();
     stops << name;
     const QImage focused = stop->grab().toImage();
     QTest::keyClick(stop, Qt::Key_Tab);
@@ -193,7 +238,7 @@ TEST_F(MainWindow, ACheckedBoxShowsATick) {
   EXPECT_EQ(uncheckedDark, 0);
   const auto [checkedDark, checkedLight] = darkAndLight(true);
   EXPECT_GE(checkedDark, inside.width());  // a stroke across the box
-  EXPECT_GE(checkedLight, checkedDark);     // on a fill, not a filled square
+  EXPECT_GE(checkedLight, checkedDark);    // on a fill, not a filled square
 }
 
 TEST_F(MainWindow, MenusAndNonVisualComponents) {
@@ -249,7 +294,8 @@ TEST_F(MainWindow, CaptionAndFooterShowTheSameVersionTextOnceShown) {
   Show();
   const QString caption = window->AdvToolBarPager1->Caption();
   EXPECT_EQ(caption, QStringLiteral("Vexa HEX Editor v") + GetAppVersion());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^Vexa HEX Editor v\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(caption).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^Vexa HEX Editor v\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(caption).hasMatch())
       << caption.toStdString();
   EXPECT_EQ(window->AdvTaskDialogEx1->Footer(), caption);
   EXPECT_EQ(window->AdvToolBarPager1->CaptionLabel()->text(), caption);
@@ -294,7 +340,8 @@ TEST_F(MainWindow, StoredLayoutNamesOnlyComponentsAndReadsTheEditorSettings) {
   const QJsonObject layout = TVexaHex::StoredLayout();
   QStringList names;
   for (const auto& c : window->Components()) names << c.first;
-  for (auto it = layout.begin(); it != layout.end(); ++it) EXPECT_TRUE(names.contains(it.key())) << it.key().toStdString();
+  for (auto it = layout.begin(); it != layout.end(); ++it)
+    EXPECT_TRUE(names.contains(it.key())) << it.key().toStdString();
   EXPECT_EQ(window->HexEditor->BytesPerRow(), 16);
   EXPECT_EQ(window->HexEditor->Font()->Name(), QStringLiteral("Courier New"));
   EXPECT_EQ(window->HexEditor->Font()->Height(), -13);

@@ -71,9 +71,8 @@ TEST_F(ViewOptions, TranslationSelectorItemsMapToTheirTranslations) {
     int index;
     TKorHTranslationKind expected;
   } cases[] = {
-      {1, tkASCII}, {2, tkDos8}, {3, tkMac}, {4, tkBCD},
-      {5, tkBCD},  // "Custom" leaves the translation as it was
-      {0, tkAsIs}, {5, tkAsIs},
+      {1, tkASCII}, {2, tkDos8}, {3, tkMac}, {4, tkBCD}, {5, tkBCD},  // "Custom" leaves the translation as it was
+      {0, tkAsIs},  {5, tkAsIs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);

@@ -34,7 +34,7 @@ TEST(GridLayout, NamedColumnsFollowTheRowLength) {
     int hexCount, lastHex, separator, firstChar, colCount;
   };
   const Case cases[] = {
-      {16, false, 32, 33, 34, 35, 51}, {16, true, 32, 33, 34, 35, 43}, {1, false, 2, 3, 4, 5, 6},
+      {16, false, 32, 33, 34, 35, 51},       {16, true, 32, 33, 34, 35, 43}, {1, false, 2, 3, 4, 5, 6},
       {256, false, 512, 513, 514, 515, 771}, {2, true, 4, 5, 6, 7, 8},
   };
   for (const Case& c : cases) {
@@ -60,7 +60,7 @@ TEST(GridLayout, DigitSlotsAndColumnGroups) {
   const struct {
     int col;
     bool high, oddGroup;
-  } cases[] = {{2, true, true}, {3, false, true}, {5, false, true}, {6, true, false},
+  } cases[] = {{2, true, true},   {3, false, true}, {5, false, true},  {6, true, false},
                {9, false, false}, {10, true, true}, {33, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(l.IsHighDigitCol(c.col), c.high) << c.col;
@@ -80,10 +80,10 @@ TEST(GridLayout, CellsAndPositionsMapBothWays) {
     int col, row;
   };
   const Case cases[] = {
-      {16, false, 0, false, 2, 2},  {16, false, 0, true, 35, 2},   {16, false, 17, false, 4, 3},
-      {16, false, 17, true, 36, 3}, {16, false, 31, false, 32, 3}, {16, false, 31, true, 50, 3},
-      {16, true, 0, true, 35, 2},   {16, true, 2, true, 36, 2},    {16, true, 18, true, 36, 3},
-      {16, true, 30, false, 30, 3}, {1, false, 5, false, 2, 7},    {1, false, 5, true, 5, 7},
+      {16, false, 0, false, 2, 2},     {16, false, 0, true, 35, 2},   {16, false, 17, false, 4, 3},
+      {16, false, 17, true, 36, 3},    {16, false, 31, false, 32, 3}, {16, false, 31, true, 50, 3},
+      {16, true, 0, true, 35, 2},      {16, true, 2, true, 36, 2},    {16, true, 18, true, 36, 3},
+      {16, true, 30, false, 30, 3},    {1, false, 5, false, 2, 7},    {1, false, 5, true, 5, 7},
       {256, false, 511, true, 770, 3},
   };
   for (const Case& c : cases) {
@@ -122,8 +122,10 @@ TEST(GridLayout, RowCountLeavesRoomForTheAppendPointInInsertMode) {
     int64_t size;
     bool insertRow;
     int64_t rows;
-  } cases[] = {{0, false, 3}, {0, true, 3},   {1, false, 3},  {16, false, 3},
-               {16, true, 4}, {32, false, 4}, {32, true, 5},  {33, false, 5},
+  } cases[] = {{0, false, 3}, {0, true, 3},
+               {1, false, 3}, {16, false, 3},
+               {16, true, 4}, {32, false, 4},
+               {32, true, 5}, {33, false, 5},
                {33, true, 5}, {int64_t(INT32_MAX), false, 2 + (int64_t(INT32_MAX) + 15) / 16}};
   TKorHGridLayout l = Layout(16);
   for (const auto& c : cases) {

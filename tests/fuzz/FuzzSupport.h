@@ -51,14 +51,14 @@ private:
 };
 
 // Stops the run with a message when an invariant does not hold; libFuzzer then keeps the input.
-#define FUZZ_CHECK(cond, ...)                                           \
-  do {                                                                  \
-    if (!(cond)) {                                                      \
+#define FUZZ_CHECK(cond, ...)                                                       \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "check failed: %s (%s:%d) ", #cond, __FILE__, __LINE__); \
-      std::fprintf(stderr, __VA_ARGS__);                                \
-      std::fprintf(stderr, "\n");                                       \
-      std::abort();                                                     \
-    }                                                                   \
+      std::fprintf(stderr, __VA_ARGS__);                                            \
+      std::fprintf(stderr, "\n");                                                   \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // A QApplication on the offscreen platform whose exception display records the last message

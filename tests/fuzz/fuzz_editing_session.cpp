@@ -53,17 +53,35 @@ struct Key {
 };
 
 const Key kKeys[] = {
-    {Qt::Key_0, {}, '0'},  {Qt::Key_7, {}, '7'},  {Qt::Key_A, {}, 'a'},  {Qt::Key_F, {}, 'f'},
-    {Qt::Key_G, {}, 'g'},  {Qt::Key_X, Qt::ShiftModifier, 'X'},  {Qt::Key_Space, {}, ' '},
-    {Qt::Key_Left, {}, 0}, {Qt::Key_Right, {}, 0}, {Qt::Key_Up, {}, 0}, {Qt::Key_Down, {}, 0},
-    {Qt::Key_Home, {}, 0}, {Qt::Key_End, {}, 0},   {Qt::Key_PageUp, {}, 0}, {Qt::Key_PageDown, {}, 0},
-    {Qt::Key_Home, Qt::ControlModifier, 0},        {Qt::Key_End, Qt::ControlModifier, 0},
-    {Qt::Key_Left, Qt::ShiftModifier, 0},          {Qt::Key_Right, Qt::ShiftModifier, 0},
-    {Qt::Key_Down, Qt::ShiftModifier, 0},          {Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, 0},
-    {Qt::Key_Tab, {}, '\t'},                       {Qt::Key_Insert, {}, 0},
-    {Qt::Key_Delete, {}, 0},                       {Qt::Key_Backspace, {}, '\b'},
-    {Qt::Key_A, Qt::ControlModifier, 1},           {Qt::Key_Escape, {}, 0},
-    {Qt::Key_Z, Qt::ControlModifier, 26},          {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 26},
+    {Qt::Key_0, {}, '0'},
+    {Qt::Key_7, {}, '7'},
+    {Qt::Key_A, {}, 'a'},
+    {Qt::Key_F, {}, 'f'},
+    {Qt::Key_G, {}, 'g'},
+    {Qt::Key_X, Qt::ShiftModifier, 'X'},
+    {Qt::Key_Space, {}, ' '},
+    {Qt::Key_Left, {}, 0},
+    {Qt::Key_Right, {}, 0},
+    {Qt::Key_Up, {}, 0},
+    {Qt::Key_Down, {}, 0},
+    {Qt::Key_Home, {}, 0},
+    {Qt::Key_End, {}, 0},
+    {Qt::Key_PageUp, {}, 0},
+    {Qt::Key_PageDown, {}, 0},
+    {Qt::Key_Home, Qt::ControlModifier, 0},
+    {Qt::Key_End, Qt::ControlModifier, 0},
+    {Qt::Key_Left, Qt::ShiftModifier, 0},
+    {Qt::Key_Right, Qt::ShiftModifier, 0},
+    {Qt::Key_Down, Qt::ShiftModifier, 0},
+    {Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, 0},
+    {Qt::Key_Tab, {}, '\t'},
+    {Qt::Key_Insert, {}, 0},
+    {Qt::Key_Delete, {}, 0},
+    {Qt::Key_Backspace, {}, '\b'},
+    {Qt::Key_A, Qt::ControlModifier, 1},
+    {Qt::Key_Escape, {}, 0},
+    {Qt::Key_Z, Qt::ControlModifier, 26},
+    {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 26},
 };
 
 int HexValue(char c) {
@@ -74,8 +92,8 @@ int HexValue(char c) {
 
 struct Model {
   QByteArray Data;
-  std::vector<QByteArray> Undo;     // the data before each recorded step, oldest first
-  std::optional<QByteArray> Redo;   // the data a redo brings back
+  std::vector<QByteArray> Undo;    // the data before each recorded step, oldest first
+  std::optional<QByteArray> Redo;  // the data a redo brings back
 };
 
 void CheckState(TKorHexEditorEx* e, const Model& m, const char* step) {
@@ -83,8 +101,8 @@ void CheckState(TKorHexEditorEx* e, const Model& m, const char* step) {
   FUZZ_CHECK(data == m.Data, "%s: data differs from the model (%lld vs %lld bytes)", step, (long long)data.size(),
              (long long)m.Data.size());
   const TKorHUndoStorage& undo = e->UndoStorage();
-  FUZZ_CHECK(undo.RecordCount() == int32_t(m.Undo.size()), "%s: %d undo records, model %zu", step,
-             undo.RecordCount(), m.Undo.size());
+  FUZZ_CHECK(undo.RecordCount() == int32_t(m.Undo.size()), "%s: %d undo records, model %zu", step, undo.RecordCount(),
+             m.Undo.size());
   FUZZ_CHECK(undo.CanRedo() == m.Redo.has_value(), "%s: redo step %d, model %d", step, undo.CanRedo(),
              m.Redo.has_value());
 
@@ -204,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
       } else if (what == 8) {  // Ctrl+wheel zoom
         name = "Ctrl+wheel";
         const QPoint at(100, 40);
-        QWheelEvent ev(at, e->viewport()->mapToGlobal(at), QPoint(), QPoint(0, in.Bool() ? 120 : -120),
-                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent ev(at, e->viewport()->mapToGlobal(at), QPoint(), QPoint(0, in.Bool() ? 120 : -120), Qt::NoButton,
+                       Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(e->viewport(), &ev);
       } else if (what == 9) {  // a click on a data cell, with or without Shift
         name = "click";
@@ -273,7 +291,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
             }
             if (e->NoSizeChangeInEffect()) oldCount = newCount = std::min(oldCount, newCount);
             expected->replace(pos, oldCount, bytes.left(newCount));
-            const int32_t written = e->ReplaceRange(bytes.constData(), pos, askedOld, int32_t(bytes.size()), {}, moveCaret);
+            const int32_t written =
+                e->ReplaceRange(bytes.constData(), pos, askedOld, int32_t(bytes.size()), {}, moveCaret);
             FUZZ_CHECK(written == newCount, "ReplaceRange wrote %d, expected %d", written, newCount);
             break;
           }
@@ -309,8 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
     if (raised || !fuzz::LastShownException().isEmpty()) {
       // A refused step changes nothing. (Ctrl+wheel and the layout setters refuse values the
       // layout cannot take; the gate refuses edits under the size lock or on empty data.)
-      FUZZ_CHECK(after == before, "%s raised (%s) but changed the data", name,
-                 qPrintable(fuzz::LastShownException()));
+      FUZZ_CHECK(after == before, "%s raised (%s) but changed the data", name, qPrintable(fuzz::LastShownException()));
       FUZZ_CHECK(nowRecords == records, "%s raised but changed the undo stack", name);
       CheckState(e, m, name);
       continue;
@@ -331,7 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize) {
         break;
       default:
         if (expected) FUZZ_CHECK(after == *expected, "%s: data differs from the model", name);
-        if (marked >= 0) FUZZ_CHECK(e->IsByteChanged(marked), "%s: the overwritten byte %d is not marked", name, marked);
+        if (marked >= 0)
+          FUZZ_CHECK(e->IsByteChanged(marked), "%s: the overwritten byte %d is not marked", name, marked);
         if (nowRecords == records + 1) {
           // A recorded step: the history grows by the data before it, the redo step is gone.
           m.Undo.push_back(before);

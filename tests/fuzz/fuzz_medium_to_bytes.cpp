@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  const QByteArray out = MediumToBytes(withBlock ? block.data() : nullptr, nullptr, format, bigEndian, withBlock ? n : 0);
+  const QByteArray out =
+      MediumToBytes(withBlock ? block.data() : nullptr, nullptr, format, bigEndian, withBlock ? n : 0);
   if (!withBlock) {
     FUZZ_CHECK(out.isEmpty(), "bytes without a block");
     return 0;
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(out.isEmpty() || Within(out, block), "private bytes outside the block");
   } else if (format == ids.RegEditHexData) {
     uint32_t count = 0;
-    if (n >= 4) count = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 | uint32_t(block[3]) << 24;
+    if (n >= 4)
+      count = uint32_t(block[0]) | uint32_t(block[1]) << 8 | uint32_t(block[2]) << 16 | uint32_t(block[3]) << 24;
     const bool fits = n >= 4 && count <= n - 4;
     FUZZ_CHECK(fits ? out == Of(block, 4, count) : out.isEmpty(), "RegEdit block read wrong");
   } else if (format == CF_TEXT || format == CF_OEMTEXT || format == ids.RichTextFormat || format == ids.HtmlFormat) {
@@ -102,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(n == 0 ? out.isEmpty() : out == QByteArray("BM", 2) + QByteArray(12, '\0') + Of(block, 0, n),
                "bitmap file header wrong");
   } else if (format == CF_METAFILEPICT) {
-    FUZZ_CHECK(n <= MetaFilePictHeaderSize ? out.isEmpty() : out == Of(block, MetaFilePictHeaderSize, n - MetaFilePictHeaderSize),
+    FUZZ_CHECK(n <= MetaFilePictHeaderSize ? out.isEmpty()
+                                           : out == Of(block, MetaFilePictHeaderSize, n - MetaFilePictHeaderSize),
                "metafile bits wrong");
   } else if (format == CF_LOCALE) {
     FUZZ_CHECK(n < 2 ? out.isEmpty() : out == Of(block, 0, 2), "locale wrong");

@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)started;
   fuzz::Input in(data, size);
-  static const QStringList types = {
-      "text/plain", "text/plain;charset=utf-8", "text/html", "text/rtf", "text/uri-list",
-      "x-special/gnome-copied-files", "image/x-wmf", "image/x-emf", "audio/wav",
-      "application/x-qt-windows-mime;value=\"RegEdit_HexData\""};
+  static const QStringList types = {"text/plain",    "text/plain;charset=utf-8",
+                                    "text/html",     "text/rtf",
+                                    "text/uri-list", "x-special/gnome-copied-files",
+                                    "image/x-wmf",   "image/x-emf",
+                                    "audio/wav",     "application/x-qt-windows-mime;value=\"RegEdit_HexData\""};
   const QString type = types[in.Byte() % types.size()];
   const QByteArray payload = in.Rest();
 
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const size_t n = GlobalSize(medium.hGlobal);
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(medium.hGlobal));
-    FUZZ_CHECK(bytes != nullptr && medium.tymed == entry.tymed, "format %u: no block of the listed medium", entry.cfFormat);
+    FUZZ_CHECK(bytes != nullptr && medium.tymed == entry.tymed, "format %u: no block of the listed medium",
+               entry.cfFormat);
     switch (entry.cfFormat) {
       case CF_TEXT:
       case CF_OEMTEXT: FUZZ_CHECK(n >= 1 && bytes[n - 1] == 0, "text without its zero"); break;

@@ -121,7 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
       case 5:
-        if (in.Bool()) s.Suspend(); else s.Resume();
+        if (in.Bool())
+          s.Suspend();
+        else
+          s.Resume();
         break;
       case 6:
         if (in.Range(0, 7) == 0) {
@@ -134,9 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           FUZZ_CHECK(s.TopSelection(start, end, anchor), "the selection just set is missing");
         }
         break;
-      case 7:
-        host.Data = in.Bytes(64);
-        break;
+      case 7: host.Data = in.Bytes(64); break;
     }
     CheckTop(s, model);
   }

@@ -145,7 +145,8 @@ TEST_F(BookmarksTest, JumpPastTheDataClearsTheBookmark) {
     bool insertMode;
     bool reached;
   };
-  const Case cases[] = {{100, false, false}, {50, false, false}, {50, true, true}, {51, true, false}, {49, false, true}};
+  const Case cases[] = {
+      {100, false, false}, {50, false, false}, {50, true, true}, {51, true, false}, {49, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << (c.insertMode ? " insert" : " overwrite"));
     Load(50);  // the table survives loading
@@ -206,10 +207,10 @@ TEST_F(BookmarksTest, GlyphsAreDrawnInTheOffsetColumn) {
   TKorHColors& c = *E->Colors();
   c.SetOffsetBackGround(kOffsetBack);
   c.SetCurrentOffsetBackground(kCurrentOffsetBack);
-  E->MoveCaretToPos(0, false);      // row 2 is the caret's row
-  E->SetBookmark(0, 3, false);      // data row 0, hex field
-  E->SetBookmark(1, 16, true);      // data row 1, character field
-  E->SetBookmark(5, 40, false);     // data row 2: two bookmarks, the higher one shows
+  E->MoveCaretToPos(0, false);   // row 2 is the caret's row
+  E->SetBookmark(0, 3, false);   // data row 0, hex field
+  E->SetBookmark(1, 16, true);   // data row 1, character field
+  E->SetBookmark(5, 40, false);  // data row 2: two bookmarks, the higher one shows
   E->SetBookmark(2, 33, false);
   const QImage img = Render();
   const std::vector<QImage>& glyphs = E->BookmarkImages();
@@ -290,7 +291,9 @@ TEST_F(BookmarksTest, BitmapAssignmentChecksTheSizeAndIsStoredOnlyWhenCustom) {
   ReadStoredLayout(&other, QJsonObject{{"BookmarkBitmap", stored.value("BookmarkBitmap")}});
   EXPECT_TRUE(other.HasCustomBookmarkBitmap());
   EXPECT_EQ(other.BookmarkBitmap(), E->BookmarkBitmap());
-  EXPECT_EQ(test::MessageOf([&] { ReadStoredLayout(&other, QJsonObject{{"BookmarkBitmap", "bm90IGEgcG5n"}}); }),
+  EXPECT_EQ(test::MessageOf([&] {
+              ReadStoredLayout(&other, QJsonObject{{"BookmarkBitmap", "bm90IGEgcG5n"}});
+            }),
             "Invalid bookmark bitmap (must be 10 x 200 px)");
 
   E->SetBookmarkBitmap(nullptr);

@@ -239,7 +239,10 @@ TEST_F(BufferTest, PositionsOutsideTheDataAreRefused) {
   for (auto check : std::initializer_list<std::function<void()>>{
            [&] { data.CheckPosition(9); }, [&] { data.CheckPosition(-1); }, [&] { data.AddressOf(8, 1); },
            [&] { data.AddressOf(-1, 1); }, [&] { Editor->ByteAt(8); }, [&] { Editor->SetByteAt(-1, 0); },
-           [&] { uint8_t b[4]; Editor->ReadBuffer(b, 6, 4); }}) {
+           [&] {
+             uint8_t b[4];
+             Editor->ReadBuffer(b, 6, 4);
+           }}) {
     EXPECT_EQ(MessageOf<EKorHexEditor>(check), msgDataBounds);
   }
 }

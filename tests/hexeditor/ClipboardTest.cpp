@@ -132,7 +132,9 @@ protected:
   }
   // Puts a data object on the clipboard as this process would.
   void OfferObject(const ComPtr<TBlockDataObject>& object) { ASSERT_EQ(OleSetClipboard(object.Get()), S_OK); }
-  void OfferPrivate(const QByteArray& bytes) { OfferObject(BlockObject({{KorHClipFormats().Private, PrivateBlock(bytes)}})); }
+  void OfferPrivate(const QByteArray& bytes) {
+    OfferObject(BlockObject({{KorHClipFormats().Private, PrivateBlock(bytes)}}));
+  }
 
   QTemporaryDir Dir;
   std::unique_ptr<QWidget> Window;
@@ -412,21 +414,16 @@ TEST_F(ClipboardTest, FilesThatCannotBeLoadedAreRefusedWithTheOpenError) {
   std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const QString huge = Dir.filePath("huge");
-  {
-    std::ofstream f(QFile::encodeName(huge).constData());
-  }
+  { std::ofstream f(QFile::encodeName(huge).constData()); }
   ASSERT_EQ(::truncate(QFile::encodeName(huge).constData(), off_t(MaxDataSize) + 1), 0);
   struct Case {
     QString path;
     QString reason;
   };
   const Case cases[] = {
-      {folder, "Is a directory"},
-      {fifo, ""},
-      {socketPath, ""},
-      {"/dev/zero", ""},
-      {huge, "File too large"},
-      {Dir.filePath("missing"), "No such file or directory"},
+      {folder, "Is a directory"}, {fifo, ""},
+      {socketPath, ""},           {"/dev/zero", ""},
+      {huge, "File too large"},   {Dir.filePath("missing"), "No such file or directory"},
   };
   for (const Case& c : cases) {
     Load("..");
@@ -488,11 +485,13 @@ TEST_F(ClipboardTest, MalformedDataChangesNothing) {
 // A data object that hands out one large block it keeps, without copying it for each request.
 class TLargeBlockObject : public TBlockDataObject {
 public:
-  explicit TLargeBlockObject(size_t count) : TBlockDataObject(std::vector<TBlock>{{KorHClipFormats().Private, QByteArray()}}) {
+  explicit TLargeBlockObject(size_t count)
+      : TBlockDataObject(std::vector<TBlock>{{KorHClipFormats().Private, QByteArray()}}) {
     FBlock = GlobalAlloc(GHND, PrivateBlockHeaderSize + count);
     auto* data = static_cast<uint8_t*>(GlobalLock(FBlock));
     WritePrivateBlock(nullptr, 0, data);
-    data[8] = uint8_t(count), data[9] = uint8_t(count >> 8), data[10] = uint8_t(count >> 16), data[11] = uint8_t(count >> 24);
+    data[8] = uint8_t(count), data[9] = uint8_t(count >> 8), data[10] = uint8_t(count >> 16),
+    data[11] = uint8_t(count >> 24);
     GlobalUnlock(FBlock);
   }
   ~TLargeBlockObject() override { GlobalFree(FBlock); }
@@ -563,8 +562,11 @@ TEST_F(ClipboardTest, FlushAtShutDownKeepsTheDataOtherwiseTheClipboardIsEmptied)
     QString text;
   };
   const Case cases[] = {
-      {"flushed", true, false,
-       {"application/x-tkorhexeditorex", "text/plain", "application/x-kde-suggestedfilename", "application/octet-stream"},
+      {"flushed",
+       true,
+       false,
+       {"application/x-tkorhexeditorex", "text/plain", "application/x-kde-suggestedfilename",
+        "application/octet-stream"},
        "AB"},
       {"emptied", false, false, {}, ""},
       {"another program's copy stays", false, true, {"text/plain"}, "theirs"},
@@ -659,21 +661,78 @@ TEST_F(ClipboardTest, DroppedBytesGoToTheDropMarker) {
   fileList[0] = 20;
   fileList += files + '\0';
   const Case cases[] = {
-      {"inserted at the marker", 3, -1, -1, false, false, DROPEFFECT_COPY, {ids.Private, PrivateBlock("ab")}, S_OK,
+      {"inserted at the marker",
+       3,
+       -1,
+       -1,
+       false,
+       false,
+       DROPEFFECT_COPY,
+       {ids.Private, PrivateBlock("ab")},
+       S_OK,
        "012ab3456789"},
-      {"replacing the selection under the marker", 3, 2, 5, false, false, DROPEFFECT_COPY,
-       {ids.Private, PrivateBlock("ab")}, S_OK, "01ab6789"},
-      {"appended after the end", 10, -1, -1, false, false, DROPEFFECT_COPY, {ids.Private, PrivateBlock("ab")}, S_OK,
+      {"replacing the selection under the marker",
+       3,
+       2,
+       5,
+       false,
+       false,
+       DROPEFFECT_COPY,
+       {ids.Private, PrivateBlock("ab")},
+       S_OK,
+       "01ab6789"},
+      {"appended after the end",
+       10,
+       -1,
+       -1,
+       false,
+       false,
+       DROPEFFECT_COPY,
+       {ids.Private, PrivateBlock("ab")},
+       S_OK,
        "0123456789ab"},
-      {"text is never hex-decoded", 0, -1, -1, false, false, DROPEFFECT_COPY, {CF_TEXT, QByteArray("0A\0", 3)}, S_OK,
+      {"text is never hex-decoded",
+       0,
+       -1,
+       -1,
+       false,
+       false,
+       DROPEFFECT_COPY,
+       {CF_TEXT, QByteArray("0A\0", 3)},
+       S_OK,
        "0A0123456789"},
-      {"size locked: overwritten at the marker", 8, -1, -1, true, false, DROPEFFECT_COPY,
-       {ids.Private, PrivateBlock("abc")}, S_OK, "01234567ab"},
-      {"size locked: nothing after the end", 10, -1, -1, true, false, DROPEFFECT_COPY,
-       {ids.Private, PrivateBlock("abc")}, S_OK, start},
+      {"size locked: overwritten at the marker",
+       8,
+       -1,
+       -1,
+       true,
+       false,
+       DROPEFFECT_COPY,
+       {ids.Private, PrivateBlock("abc")},
+       S_OK,
+       "01234567ab"},
+      {"size locked: nothing after the end",
+       10,
+       -1,
+       -1,
+       true,
+       false,
+       DROPEFFECT_COPY,
+       {ids.Private, PrivateBlock("abc")},
+       S_OK,
+       start},
       {"no marker", -1, -1, -1, false, false, DROPEFFECT_COPY, {ids.Private, PrivateBlock("ab")}, E_FAIL, start},
-      {"moved inside the control", 8, 1, 2, true, true, DROPEFFECT_MOVE, {ids.Private, PrivateBlock("12")}, S_OK,
-       "03456712" "89"},
+      {"moved inside the control",
+       8,
+       1,
+       2,
+       true,
+       true,
+       DROPEFFECT_MOVE,
+       {ids.Private, PrivateBlock("12")},
+       S_OK,
+       "03456712"
+       "89"},
       {"files linked by name", 0, -1, -1, false, false, DROPEFFECT_LINK, {CF_HDROP, fileList}, S_OK, files + start},
       {"first file's content", 0, -1, -1, false, false, DROPEFFECT_COPY, {CF_HDROP, fileList}, S_OK, "A" + start},
   };

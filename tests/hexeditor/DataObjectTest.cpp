@@ -79,11 +79,17 @@ protected:
 
 TEST(KorHClipFormats, TheEightNamesAreRegisteredInOrderWithOleInitialised) {
   const TKorHClipFormatIds& ids = KorHClipFormats();
-  const uint16_t numbers[] = {ids.Private,      ids.RegEditHexData,      ids.RichTextFormat,      ids.HtmlFormat,
-                              ids.FileContents, ids.FileGroupDescriptor, ids.PerformedDropEffect, ids.LogicalPerformedDropEffect};
-  const char* names[] = {"TKorHexeditorEx Clipboard Format", "RegEdit_HexData",     "Rich Text Format",
-                         "HTML Format",                      "FileContents",        "FileGroupDescriptor",
-                         "Performed DropEffect",             "Logical Performed DropEffect"};
+  const uint16_t numbers[] = {
+      ids.Private,      ids.RegEditHexData,      ids.RichTextFormat,      ids.HtmlFormat,
+      ids.FileContents, ids.FileGroupDescriptor, ids.PerformedDropEffect, ids.LogicalPerformedDropEffect};
+  const char* names[] = {"TKorHexeditorEx Clipboard Format",
+                         "RegEdit_HexData",
+                         "Rich Text Format",
+                         "HTML Format",
+                         "FileContents",
+                         "FileGroupDescriptor",
+                         "Performed DropEffect",
+                         "Logical Performed DropEffect"};
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(names[i]);
     EXPECT_STREQ(KorHClipFormatNames[size_t(i)], names[i]);
@@ -98,7 +104,10 @@ TEST(KorHClipFormats, TheEightNamesAreRegisteredInOrderWithOleInitialised) {
 
 TEST_F(DataObjectTest, RendersThePrivateBlockTextAndFileContents) {
   auto object = Make(Bytes({0x41, 0x42, 0x00, 0x43}));
-  EXPECT_EQ(Render(*object, Ids.Private), QByteArray("KORB\x01\x00\x01\x00\x04\x00\x00\x00" "AB\x00" "C", 16));
+  EXPECT_EQ(Render(*object, Ids.Private), QByteArray("KORB\x01\x00\x01\x00\x04\x00\x00\x00"
+                                                     "AB\x00"
+                                                     "C",
+                                                     16));
   EXPECT_EQ(Render(*object, CF_TEXT), QByteArray("AB\0", 3));
   EXPECT_EQ(Render(*object, Ids.FileContents), Bytes({0x41, 0x42, 0x00, 0x43}));
   EXPECT_EQ(Render(*object, Ids.FileContents, 5), Bytes({0x41, 0x42, 0x00, 0x43})) << "one file, any index";
@@ -155,10 +164,8 @@ TEST(VirtualFile, NameFromTheDocumentsFileName) {
     QString name;
   };
   const Case cases[] = {
-      {"/home/user/image.dat", "Dump of image.bin"},
-      {"Untitled", "Dump of Untitled.bin"},
-      {"archive.tar.gz", "Dump of archive.tar.bin"},
-      {"/etc/.bashrc", "Dump of .bashrc.bin"},
+      {"/home/user/image.dat", "Dump of image.bin"}, {"Untitled", "Dump of Untitled.bin"},
+      {"archive.tar.gz", "Dump of archive.tar.bin"}, {"/etc/.bashrc", "Dump of .bashrc.bin"},
       {"/a.dir/noext", "Dump of noext.bin"},
   };
   for (const Case& c : cases) EXPECT_EQ(VirtualFileName(c.fileName), c.name) << c.fileName.toStdString();

@@ -438,14 +438,10 @@ TEST_F(DragDropTest, TheDropEffectFollowsTheKeysAndWhereTheDragComesFrom) {
     uint32_t keys;
     DROPEFFECT effect;
   } cases[] = {
-      {true, false, false, 0, DROPEFFECT_MOVE},
-      {true, false, false, MK_CONTROL, DROPEFFECT_COPY},
-      {true, true, false, 0, DROPEFFECT_COPY},
-      {true, false, false, MK_SHIFT, DROPEFFECT_MOVE},
-      {false, false, false, 0, DROPEFFECT_COPY},
-      {false, false, false, MK_SHIFT, DROPEFFECT_MOVE},
-      {false, true, false, MK_SHIFT, DROPEFFECT_COPY},
-      {false, false, true, MK_SHIFT, DROPEFFECT_LINK},
+      {true, false, false, 0, DROPEFFECT_MOVE},        {true, false, false, MK_CONTROL, DROPEFFECT_COPY},
+      {true, true, false, 0, DROPEFFECT_COPY},         {true, false, false, MK_SHIFT, DROPEFFECT_MOVE},
+      {false, false, false, 0, DROPEFFECT_COPY},       {false, false, false, MK_SHIFT, DROPEFFECT_MOVE},
+      {false, true, false, MK_SHIFT, DROPEFFECT_COPY}, {false, false, true, MK_SHIFT, DROPEFFECT_LINK},
       {false, false, true, 0, DROPEFFECT_COPY},
   };
   QMimeData files;

@@ -86,7 +86,6 @@ protected:
   QStringList Names;
 };
 
-
 // The windowed-editor fixture of the widget tests: an Editor (TKorHexEditorEx or a probe
 // derived from it) in a shown window built by BuildEditorWindow, a temporary folder, and the
 // default exception display checked to have shown nothing. Fixtures derive from it, run its

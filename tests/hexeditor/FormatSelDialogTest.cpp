@@ -139,7 +139,10 @@ TEST_F(FormatSelDialogTest, HexBoxIsForTextAndOemTextOnly) {
     bool tick;
     bool flag;
   };
-  const Case cases[] = {{0, false, true, true}, {0, true, false, false}, {2, false, true, true}, {1, false, true, false},
+  const Case cases[] = {{0, false, true, true},
+                        {0, true, false, false},
+                        {2, false, true, true},
+                        {1, false, true, false},
                         {1, true, false, true}};
   for (const Case& c : cases) {
     const Answer a = Ask({CF_TEXT, CF_UNICODETEXT, CF_OEMTEXT}, c.startFlag, [&](TFormatSelDialog& d) {

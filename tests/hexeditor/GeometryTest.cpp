@@ -68,10 +68,9 @@ TEST_F(GeometryTest, CellsAndPositionsMapBothWays) {
     int col, row;
   };
   const Case cases[] = {
-      {false, 0, false, 2, 2},   {false, 0, true, 35, 2},   {false, 17, false, 4, 3},
-      {false, 17, true, 36, 3},  {false, 31, false, 32, 3}, {false, 31, true, 50, 3},
-      {true, 0, true, 35, 2},    {true, 2, true, 36, 2},    {true, 18, true, 36, 3},
-      {true, 30, false, 30, 3},
+      {false, 0, false, 2, 2},   {false, 0, true, 35, 2},  {false, 17, false, 4, 3}, {false, 17, true, 36, 3},
+      {false, 31, false, 32, 3}, {false, 31, true, 50, 3}, {true, 0, true, 35, 2},   {true, 2, true, 36, 2},
+      {true, 18, true, 36, 3},   {true, 30, false, 30, 3},
   };
   for (const Case& c : cases) {
     Editor->SetUnicodeChars(c.unicode);

@@ -31,8 +31,8 @@ QByteArray PrivateBlock(const QByteArray& bytes) {
 // MediumToBytes over a copy of block (null when block is null), as a deep copy.
 QByteArray FromBlock(uint16_t format, const QByteArray& block, bool bigEndian = false) {
   const bool none = block.isNull();
-  return QByteArray(MediumToBytes(none ? nullptr : block.constData(), nullptr, format, bigEndian,
-                                  none ? 0 : size_t(block.size())));
+  return QByteArray(
+      MediumToBytes(none ? nullptr : block.constData(), nullptr, format, bigEndian, none ? 0 : size_t(block.size())));
 }
 
 // MediumToBytes of a medium that carries its data in the handle (bitmaps, palettes, EMF).
@@ -138,7 +138,8 @@ TEST(ImportFormats, HandlesOfPicturesBecomeFiles) {
   EXPECT_EQ(big.size(), 4 + 4 * 0xFFFF) << "a count fits 16 bits";
   EXPECT_EQ(big.mid(2, 2), Bytes({0xFF, 0xFF}));
 
-  EXPECT_EQ(FromHandle(CF_ENHMETAFILE, Bytes({1, 0, 0, 0, ' ', 'E', 'M', 'F'})), Bytes({1, 0, 0, 0, ' ', 'E', 'M', 'F'}));
+  EXPECT_EQ(FromHandle(CF_ENHMETAFILE, Bytes({1, 0, 0, 0, ' ', 'E', 'M', 'F'})),
+            Bytes({1, 0, 0, 0, ' ', 'E', 'M', 'F'}));
 }
 
 TEST(ImportFormats, HexTextDecoding) {
@@ -148,11 +149,8 @@ TEST(ImportFormats, HexTextDecoding) {
     QByteArray bytes;
   };
   const Case cases[] = {
-      {"0A 0b,0C", false, Bytes({0x0A, 0x0B, 0x0C})},
-      {"ABC", false, Bytes({0xAB})},
-      {"xyz", false, {}},
-      {"1F\r\n2e", true, Bytes({0xF1, 0xE2})},
-      {"g1h2", false, Bytes({0x12})},
+      {"0A 0b,0C", false, Bytes({0x0A, 0x0B, 0x0C})}, {"ABC", false, Bytes({0xAB})},  {"xyz", false, {}},
+      {"1F\r\n2e", true, Bytes({0xF1, 0xE2})},        {"g1h2", false, Bytes({0x12})},
   };
   for (const Case& c : cases) EXPECT_EQ(PastedHexTextToBytes(c.text, c.swap), c.bytes) << c.text.constData();
 }

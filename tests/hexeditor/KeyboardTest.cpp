@@ -28,7 +28,9 @@ struct UndoStep {
   friend bool operator==(const UndoStep&, const UndoStep&) = default;
 };
 
-void PrintTo(const UndoStep& s, std::ostream* os) { *os << "{kind " << s.Kind << ", " << s.Pos << ", " << s.Count << "}"; }
+void PrintTo(const UndoStep& s, std::ostream* os) {
+  *os << "{kind " << s.Kind << ", " << s.Pos << ", " << s.Count << "}";
+}
 
 // Notes every step that passes the recording gate, and lets the tests ask the dialog-code
 // question directly.
@@ -155,7 +157,7 @@ TEST_F(KeyboardTest, EveryTypedCharacterStepsRightThroughKeyDown) {
   E->OnKeyDown = [&](QObject*, uint16_t& key, TShiftState shift) { downs.emplace_back(key, shift); };
   Type("1");
   const std::vector<std::pair<uint16_t, TShiftState>> expected = {{uint16_t('1'), TShiftState()},
-                                                                   {VK_RIGHT, TShiftState()}};
+                                                                  {VK_RIGHT, TShiftState()}};
   EXPECT_EQ(downs, expected);
 }
 
@@ -230,7 +232,9 @@ TEST_F(KeyboardTest, InsertModeAppendsIntoAnEmptyDocumentAndAtTheEnd) {
   E->MoveCaretToPos(2, true);
   ASSERT_EQ(Cell(), CharCell(2));
   Type("A");
-  EXPECT_EQ(Data(), QByteArray("\x75\x90" "A", 3));
+  EXPECT_EQ(Data(), QByteArray("\x75\x90"
+                               "A",
+                               3));
   EXPECT_EQ(Cell(), CharCell(3));
   EXPECT_EQ(TakeSteps(), (std::vector<UndoStep>{{rkAppend, 2, 1}}));
 }
@@ -299,7 +303,10 @@ struct UnicodeCase {
 TEST_F(KeyboardTest, UnicodeFieldTypesSixteenBitCharactersInEitherByteOrder) {
   const UnicodeCase cases[] = {
       {"little endian", false, "A", QByteArray("A\x00", 2)},
-      {"big endian", true, "A", QByteArray("\x00" "A", 2)},
+      {"big endian", true, "A",
+       QByteArray("\x00"
+                  "A",
+                  2)},
       {"euro little endian", false, QStringLiteral("\u20AC"), QByteArray("\xAC\x20", 2)},
       {"euro big endian", true, QStringLiteral("\u20AC"), QByteArray("\x20\xAC", 2)},
   };
@@ -333,11 +340,16 @@ TEST_F(KeyboardTest, UnicodeOverwriteKeepsTheMarkOfAnUnchangedByte) {
 
 TEST_F(KeyboardTest, UnicodeOverwriteOfAHalfCharacterIsRefusedBeforeRecording) {
   E->SetUnicodeChars(true);
-  Load(QByteArray("a\x00" "b", 3));
+  Load(
+      QByteArray("a\x00"
+                 "b",
+                 3));
   E->MoveCaretToPos(2, true);
   TypeText("c");
   EXPECT_EQ(test::TakeShownExceptions(), QStringList{"Data position/length out of data bounds"});
-  EXPECT_EQ(Data(), QByteArray("a\x00" "b", 3));
+  EXPECT_EQ(Data(), QByteArray("a\x00"
+                               "b",
+                               3));
   EXPECT_TRUE(TakeSteps().empty());
   EXPECT_FALSE(E->Modified());
 }
@@ -349,7 +361,9 @@ TEST_F(KeyboardTest, UnicodeInsertAddsAWholeCharacter) {
   E->SetInsertMode(true);
   E->MoveCaretToPos(0, true);
   TypeText("b");
-  EXPECT_EQ(Data(), QByteArray("\x00" "ba\x00", 4));
+  EXPECT_EQ(Data(), QByteArray("\x00"
+                               "ba\x00",
+                               4));
 }
 
 // ---- deletion ---------------------------------------------------------------------------

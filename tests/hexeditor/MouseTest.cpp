@@ -95,7 +95,6 @@ protected:
 
   std::pair<int32_t, int32_t> Sel() const { return {E->SelectionStart(), E->SelectionEnd()}; }
   static std::pair<int32_t, int32_t> None() { return {-1, -1}; }
-
 };
 
 // ---- press and drag ---------------------------------------------------------------------------
@@ -134,14 +133,12 @@ TEST_P(MouseDragTest, SelectsFromThePressedToTheReachedUnit) {
   EXPECT_EQ(E->CaretPosition(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Overwrite, MouseDragTest,
-                         ::testing::Values(DragCase{"forward", 1, 3, 9, 3, 9, 3},
-                                           DragCase{"backward", 1, 20, 12, 12, 20, 20},
-                                           DragCase{"acrossRows", 1, 5, 37, 5, 37, 5},
-                                           DragCase{"unit4", 4, 5, 9, 4, 11, 4},
-                                           DragCase{"unit4Backward", 4, 9, 5, 4, 11, 11},
-                                           DragCase{"unit2", 2, 177, 190, 176, 191, 176}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Overwrite, MouseDragTest,
+    ::testing::Values(DragCase{"forward", 1, 3, 9, 3, 9, 3}, DragCase{"backward", 1, 20, 12, 12, 20, 20},
+                      DragCase{"acrossRows", 1, 5, 37, 5, 37, 5}, DragCase{"unit4", 4, 5, 9, 4, 11, 4},
+                      DragCase{"unit4Backward", 4, 9, 5, 4, 11, 11}, DragCase{"unit2", 2, 177, 190, 176, 191, 176}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MouseTest, InsertModeDragExcludesTheUnitAtTheUpperBoundary) {
   E->SetInsertMode(true);
@@ -483,8 +480,8 @@ TEST_F(MouseTest, SetSelectionCoversWholeUnitsWithinTheData) {
     int32_t anchor, other;
     int32_t start, end, storedAnchor;
   } cases[] = {
-      {1, 9, 3, 3, 9, 9},        {4, 5, 9, 4, 11, 4},        {4, 9, 5, 4, 11, 11},
-      {8, 250, 1000, 248, 255, 248}, {2, 255, 255, 254, 255, 254},
+      {1, 9, 3, 3, 9, 9},           {4, 5, 9, 4, 11, 4}, {4, 9, 5, 4, 11, 11}, {8, 250, 1000, 248, 255, 248},
+      {2, 255, 255, 254, 255, 254},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.unit << ": " << c.anchor << ", " << c.other);

@@ -72,9 +72,9 @@ TEST(RadixText, FromRadixTextReadsEitherCaseAndWraps) {
       {"11064", 8, 4660},
       {"101", 2, 5},
       {"FFFFFFFF", 16, 0xFFFFFFFFu},
-      {"100000000", 16, 0},        // 2^32 wraps to 0
+      {"100000000", 16, 0},  // 2^32 wraps to 0
       {"100000001", 16, 1},
-      {"4294967297", 10, 1},       // 2^32 + 1
+      {"4294967297", 10, 1},  // 2^32 + 1
   };
   for (const Case& c : cases) EXPECT_EQ(FromRadixText(c.text, c.radix), c.expected) << c.text;
 }
@@ -103,7 +103,8 @@ TEST(RadixText, FromRadixTextRefusesForeignCharacters) {
       {"A", 10, "Invalid character A, cannot convert using radix Ah"},
       {" 1", 10, "Invalid character  , cannot convert using radix Ah"},
       {"-1", 10, "Invalid character -, cannot convert using radix Ah"},
-      {QString::fromUtf8("1\xC3\xA9"), 16, QString::fromUtf8("Invalid character \xC3\xA9, cannot convert using radix 10h")},
+      {QString::fromUtf8("1\xC3\xA9"), 16,
+       QString::fromUtf8("Invalid character \xC3\xA9, cannot convert using radix 10h")},
       {QString::fromUtf8("\xF0\x9F\x98\x80"), 16,
        QString::fromUtf8("Invalid character \xF0\x9F\x98\x80, cannot convert using radix 10h")},
       {QString::fromUtf8("\xEF\xBC\x91"), 16,  // a full-width digit one is no digit here
@@ -153,8 +154,15 @@ TEST(ParseOffsetFormat, ReadsEveryElement) {
       {"104%10:|", Layout(), 1, "", "", 1, {}, 16, 4},
       {"123456789ABCDEF0110:|", Layout(), 1, "", "", 1, {ofRulerUnit}, 16, 1},
       {"123456789ABCDEF0108!10:|", Layout(), 1, "", "", static_cast<int32_t>(0xCDEF0108u), {ofRulerUnit}, 16, 1},
-      {QString::fromUtf8("10:\xC3\xA9|\xF0\x9F\x98\x80"), Layout(), 1, QString::fromUtf8("\xC3\xA9"),
-       QString::fromUtf8("\xF0\x9F\x98\x80"), 1, {ofRulerUnit}, 16, 1},
+      {QString::fromUtf8("10:\xC3\xA9|\xF0\x9F\x98\x80"),
+       Layout(),
+       1,
+       QString::fromUtf8("\xC3\xA9"),
+       QString::fromUtf8("\xF0\x9F\x98\x80"),
+       1,
+       {ofRulerUnit},
+       16,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -243,7 +251,7 @@ TEST(FormatOffset, DigitsPrefixSuffixAndCase) {
       {"R%a:|", Layout(8), 1, 24, false, "3"},
       {"10:0x|", Layout(), 1, 0xABC, false, "0xABC"},
       {"10:0x|", Layout(), 1, 0xABC, true, "0xabc"},
-      {"10:AbC|dEf", Layout(), 1, 255, true, "AbCffdEf"},   // prefix and suffix keep their case
+      {"10:AbC|dEf", Layout(), 1, 255, true, "AbCffdEf"},  // prefix and suffix keep their case
       {"10:AbC|dEf", Layout(), 1, 255, false, "AbCFFdEf"},
       {"1F!2:|", Layout(), 1, 5, false, "0000000000000000000000000000101"},
       {"10:|", Layout(), 1, 0xFFFFFFFFu, false, "FFFFFFFF"},
@@ -292,12 +300,11 @@ TEST(OffsetColumn, FixedFormatsAndTheEmptyFormat) {
     int offsetCharCount;
   };
   const Case cases[] = {
-      {"a:|", 1, 2},             // "0"
-      {"a:|", 1000000, 7},       // "999984"
-      {"0!8:o|", 1, 2},          // "o"
-      {"0!8:o|", 17, 4},         // "o20"
-      {"", 1000000, 1},
-      {"", 0, 1},
+      {"a:|", 1, 2},        // "0"
+      {"a:|", 1000000, 7},  // "999984"
+      {"0!8:o|", 1, 2},     // "o"
+      {"0!8:o|", 17, 4},    // "o20"
+      {"", 1000000, 1},    {"", 0, 1},
   };
   for (const Case& c : cases) {
     TKorHOffsetRuler r;
@@ -372,10 +379,11 @@ TEST(SetOffsetFormat, FailureWhileApplyingRestoresTheRecord) {
   r.UpdateOffsetColumn(RowCountFor(4096, 16), 16, 7, {});
   const TKorHOffsetFormat before = r.OffsetFormatRecord();
   const int charCount = r.OffsetCharCount();
-  EXPECT_THROW(r.SetOffsetFormat("a:|", Layout(), [&] {
-    r.UpdateOffsetColumn(RowCountFor(4096, 16), 16, 7, {});
-    throw EKorHexEditor("repaint failed");
-  }),
+  EXPECT_THROW(r.SetOffsetFormat("a:|", Layout(),
+                                 [&] {
+                                   r.UpdateOffsetColumn(RowCountFor(4096, 16), 16, 7, {});
+                                   throw EKorHexEditor("repaint failed");
+                                 }),
                EKorHexEditor);
   EXPECT_EQ(r.OffsetFormatRecord(), before);
   EXPECT_EQ(r.OffsetCharCount(), charCount);
@@ -412,14 +420,9 @@ TEST(UnitFollowing, EachUnitSourceFollowsItsSetting) {
   };
   const TKorHLayoutValues start = Layout(8, 2, 1);
   const Case cases[] = {
-      {"R%10:|", Layout(32, 2, 1), 32},
-      {"R%10:|", Layout(8, 4, 2), 8},
-      {"C%10:|", Layout(8, 16, 1), 16},
-      {"C%10:|", Layout(16, 2, 1), 2},
-      {"10:|", Layout(8, 2, 2), 2},
-      {"%10:|", Layout(8, 2, 8), 8},
-      {"10:|", Layout(64, 32, 1), 1},
-      {"4%10:|", Layout(32, 8, 8), 4},  // an explicit unit never follows
+      {"R%10:|", Layout(32, 2, 1), 32}, {"R%10:|", Layout(8, 4, 2), 8},  {"C%10:|", Layout(8, 16, 1), 16},
+      {"C%10:|", Layout(16, 2, 1), 2},  {"10:|", Layout(8, 2, 2), 2},    {"%10:|", Layout(8, 2, 8), 8},
+      {"10:|", Layout(64, 32, 1), 1},   {"4%10:|", Layout(32, 8, 8), 4},  // an explicit unit never follows
   };
   for (const Case& c : cases) {
     TKorHOffsetRuler r;
@@ -514,8 +517,7 @@ TEST(RulerTexts, LabelsPerUnit) {
       {16, 2, 16, true, false, "00000001000200030004000500060007", "01234567"},
       {16, 1, 16, true, false, "000102030405060708090A0B0C0D0E0F", ""},  // no room for a label
       {8, 2, 16, true, false, "0000000100020003", "0123"},
-      {32, 1, 10, false, false,
-       "0001020304050607080910111213141516171819202122232425262728293031",
+      {32, 1, 10, false, false, "0001020304050607080910111213141516171819202122232425262728293031",
        "01234567890123456789012345678901"},
       {10, 4, 16, false, false, "0000000000000001", "   0   1"},  // only whole units are labelled
       {16, 8, 16, true, false, "00000000000000000000000000000001", "   0   1"},

@@ -273,7 +273,8 @@ TEST_F(PaintTest, InsertModeShowsNoChangedBytes) {
   ASSERT_TRUE(E->InsertMode());
   const QImage img = Render();
   EXPECT_EQ(TextBg(img, HexCol(18), 3), Invert(kWhite));
-  EXPECT_TRUE(Near(Ink(img, HexCol(18), 3), Invert(E->Colors()->EvenColumn()))) << "byte 18 is in the second column group";
+  EXPECT_TRUE(Near(Ink(img, HexCol(18), 3), Invert(E->Colors()->EvenColumn())))
+      << "byte 18 is in the second column group";
 }
 
 TEST_F(PaintTest, UnfocusedSelectionCanBeHiddenOrGrey) {

@@ -21,7 +21,8 @@ struct PrintValues {
 };
 
 PrintValues ValuesOf(const TKorHPrintOptions& o) {
-  return {o.MarginLeft(), o.MarginTop(), o.MarginRight(), o.MarginBottom(), o.PageHeader(), o.PageFooter(), o.Flags().Bits()};
+  return {o.MarginLeft(), o.MarginTop(),  o.MarginRight(), o.MarginBottom(),
+          o.PageHeader(), o.PageFooter(), o.Flags().Bits()};
 }
 
 void ExpectValues(const TKorHPrintOptions& o, const PrintValues& v) {
@@ -61,8 +62,8 @@ TEST(KorHPrintOptions, IndexedAccessorsMapTheirIndices) {
 
 TEST(KorHPrintOptions, FlagNamesRoundTripAndUnknownNamesAreRefused) {
   TKorHPrintOptions o;
-  const QStringList all{"pfSelectionOnly", "pfSelectionBold", "pfMonochrome", "pfUseBackgroundColor",
-                        "pfCurrentViewOnly", "pfIncludeRuler"};
+  const QStringList all{"pfSelectionOnly",      "pfSelectionBold",   "pfMonochrome",
+                        "pfUseBackgroundColor", "pfCurrentViewOnly", "pfIncludeRuler"};
   o.SetFlagNames(all);
   EXPECT_EQ(o.Flags().Bits(), 0x3F);
   EXPECT_EQ(o.FlagNames(), all);
@@ -127,8 +128,8 @@ TEST_F(PrintSettingsTest, StoredLayoutKeepsTheSettingsAsNestedObjects) {
   Editor->PrintOptions()->SetFlags({pfUseBackgroundColor});
   const QJsonObject stored = WriteStoredLayout(Editor.get());
   const QJsonObject print = stored.value("PrintOptions").toObject();
-  EXPECT_EQ(print.keys(), (QStringList{"Flags", "MarginBottom", "MarginLeft", "MarginRight", "MarginTop",
-                                       "PageFooter", "PageHeader"}));
+  EXPECT_EQ(print.keys(), (QStringList{"Flags", "MarginBottom", "MarginLeft", "MarginRight", "MarginTop", "PageFooter",
+                                       "PageHeader"}));
   EXPECT_EQ(print.value("Flags").toArray(), QJsonArray{"pfUseBackgroundColor"});
   EXPECT_TRUE(stored.value("PrintFont").isObject());
 

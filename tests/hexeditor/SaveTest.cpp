@@ -130,9 +130,9 @@ TEST_F(SaveTest, KilledSaveLeavesTheOldOrTheNewFileAndNothingElse) {
   const Case cases[] = {
       {"open", false, false},      // before anything is written
       {"progress", false, false},  // half of the data is written
-      {"flushed", false, false},  // all of it is on the disk
-      {"commit", false, true},    // the backup is made, the rename is next
-      {"done", true, true},       // the rename is done
+      {"flushed", false, false},   // all of it is on the disk
+      {"commit", false, true},     // the backup is made, the rename is next
+      {"done", true, true},        // the rename is done
   };
   // Only unnamed temporary files vanish with a killed process; file systems without them get
   // a named one, which a kill leaves behind.
@@ -259,8 +259,8 @@ TEST_F(SaveTest, SymbolicLinkStaysALinkAndItsTargetIsSaved) {
     EXPECT_EQ(ReadFile(c.link + ".bak"), Old);
     EXPECT_EQ(FilesOf("real"), QStringList{"data.bin"});
   }
-  EXPECT_EQ(FilesOf("links"), (QStringList{"abs.bin", "abs.bin.bak", "chain.bin", "chain.bin.bak", "data.bin",
-                                           "data.bin.bak"}));
+  EXPECT_EQ(FilesOf("links"),
+            (QStringList{"abs.bin", "abs.bin.bak", "chain.bin", "chain.bin.bak", "data.bin", "data.bin.bak"}));
 
   // A link to a file that does not exist yet: the file is made, the link stays.
   const QString dangling = Path("links/new.bin");
@@ -310,7 +310,8 @@ TEST_F(SaveTest, OwnerGroupModeAttributesAndAclsAreKept) {
   WriteFile(file, Old);
   QByteArray out;
   const int rc = RunTool("setfacl", {"-d", "-m", "u::rwx,g::rwx,o::rwx,u:daemon:rwx", Path("acl")}, &out);
-  if (rc != 0 && out.contains("Operation not supported")) GTEST_SKIP() << "this file system has no ACLs: " << out.toStdString();
+  if (rc != 0 && out.contains("Operation not supported"))
+    GTEST_SKIP() << "this file system has no ACLs: " << out.toStdString();
   ASSERT_EQ(rc, 0) << out.toStdString();
   ASSERT_EQ(::chmod(Encoded(file).constData(), 0640), 0);
   ASSERT_EQ(RunTool("setfacl", {"-m", "u:bin:rw", file}, &out), 0) << out.toStdString();

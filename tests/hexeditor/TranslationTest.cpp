@@ -84,37 +84,23 @@ TEST(Translation, DisplayTablesArePermutationsAndTypingTablesTheirInverses) {
 
 TEST(Translation, ByteToDisplayCharPerKind) {
   const DisplayCase cases[] = {
-      {tkAsIs, 0x41, '.', 'A'},
-      {tkAsIs, 0x09, '.', '.'},
+      {tkAsIs, 0x41, '.', 'A'},    {tkAsIs, 0x09, '.', '.'},
       {tkAsIs, 0x09, 0x00, 0x09},  // masking off: the raw control character
-      {tkAsIs, 0x1F, '*', '*'},
-      {tkAsIs, 0x20, '.', 0x20},
-      {tkAsIs, 0xC4, '.', 0xC4},
-      {tkDos8, 0x84, '.', 0xE4},   // OEM ä
-      {tkDos8, 0x41, '.', 'A'},
-      {tkDos8, 0x09, '.', '.'},
-      {tkDos8, 0xC4, '.', '?'},    // ─ has no ANSI form
-      {tkASCII, 0x41, '.', 'A'},
-      {tkASCII, 0x7F, '.', 0x7F},
-      {tkASCII, 0x84, '.', '.'},
-      {tkASCII, 0xC4, '.', '.'},
-      {tkASCII, 0xC4, '#', '#'},
-      {tkASCII, 0x0A, '.', '.'},
-      {tkMac, 0x80, '.', 0xC4},
-      {tkMac, 0xA5, '.', 0xB4},
-      {tkMac, 0xFF, '.', 0xAF},
-      {tkMac, 0x41, '.', 'A'},
-      {tkMac, 0x0D, '.', '.'},
-      {tkBCD, 0xC1, '.', 'A'},
-      {tkBCD, 0xF0, '.', '0'},
-      {tkBCD, 0x40, '.', ' '},
-      {tkBCD, 0x25, '.', '.'},     // translated to 0Ah, which is masked
-      {tkBCD, 0x25, 0x00, 0x0A},
-      {tkBCD, 0x0A, '.', 0x93},    // the byte is a control character, its translation is not
-      {tkCustom, 0x41, '.', 'A'},
-      {tkCustom, 0x09, '.', '.'},
-      {tkCustom, 0xC4, '.', 0xC4},
-      {TKorHTranslationKind(6), 0x41, '.', '.'},
+      {tkAsIs, 0x1F, '*', '*'},    {tkAsIs, 0x20, '.', 0x20},
+      {tkAsIs, 0xC4, '.', 0xC4},   {tkDos8, 0x84, '.', 0xE4},  // OEM ä
+      {tkDos8, 0x41, '.', 'A'},    {tkDos8, 0x09, '.', '.'},
+      {tkDos8, 0xC4, '.', '?'},  // ─ has no ANSI form
+      {tkASCII, 0x41, '.', 'A'},   {tkASCII, 0x7F, '.', 0x7F},
+      {tkASCII, 0x84, '.', '.'},   {tkASCII, 0xC4, '.', '.'},
+      {tkASCII, 0xC4, '#', '#'},   {tkASCII, 0x0A, '.', '.'},
+      {tkMac, 0x80, '.', 0xC4},    {tkMac, 0xA5, '.', 0xB4},
+      {tkMac, 0xFF, '.', 0xAF},    {tkMac, 0x41, '.', 'A'},
+      {tkMac, 0x0D, '.', '.'},     {tkBCD, 0xC1, '.', 'A'},
+      {tkBCD, 0xF0, '.', '0'},     {tkBCD, 0x40, '.', ' '},
+      {tkBCD, 0x25, '.', '.'},                                // translated to 0Ah, which is masked
+      {tkBCD, 0x25, 0x00, 0x0A},   {tkBCD, 0x0A, '.', 0x93},  // the byte is a control character, its translation is not
+      {tkCustom, 0x41, '.', 'A'},  {tkCustom, 0x09, '.', '.'},
+      {tkCustom, 0xC4, '.', 0xC4}, {TKorHTranslationKind(6), 0x41, '.', '.'},
   };
   for (const DisplayCase& c : cases)
     EXPECT_EQ(ByteToDisplayChar(c.byte, c.kind, c.maskChar, Masked), c.shown)
@@ -123,32 +109,18 @@ TEST(Translation, ByteToDisplayCharPerKind) {
 
 TEST(Translation, TypedCharToBytePerKind) {
   const TypingCase cases[] = {
-      {tkAsIs, 'A', 'A'},
-      {tkAsIs, 0xC4, 0xC4},
-      {tkAsIs, 0x09, 0},
-      {tkDos8, 0xE4, 0x84},   // ANSI ä
-      {tkDos8, 'A', 'A'},
-      {tkDos8, 0x1F, 0},
-      {tkDos8, 0x80, 0},      // € has no OEM form: refused, not stored as '?'
-      {tkDos8, 0xC0, 0},      // À likewise
-      {tkASCII, 'A', 'A'},
-      {tkASCII, 0x7F, 0x7F},
-      {tkASCII, 0xC4, 0},
-      {tkASCII, 0xE4, 0},     // has an OEM form, but is not 7-bit
-      {tkASCII, 0x0D, 0},
-      {tkMac, 0xC4, 0x80},
-      {tkMac, 0xB4, 0xA5},
-      {tkMac, 'A', 'A'},
-      {tkMac, 0x0D, 0},
-      {tkBCD, 'A', 0xC1},
-      {tkBCD, '0', 0xF0},
-      {tkBCD, ' ', 0x40},
-      {tkBCD, 0xF7, 0},       // its EBCDIC byte 04h is a control character
-      {tkBCD, 0x0A, 0x25},    // a control character is translated; only the byte is masked
-      {tkBCD, 0x01, 0},       // its EBCDIC byte 01h is masked
-      {tkCustom, 'A', 'A'},
-      {tkCustom, 0x05, 0},
-      {TKorHTranslationKind(6), 'A', 0},
+      {tkAsIs, 'A', 'A'},   {tkAsIs, 0xC4, 0xC4},  {tkAsIs, 0x09, 0},
+      {tkDos8, 0xE4, 0x84},                                            // ANSI ä
+      {tkDos8, 'A', 'A'},   {tkDos8, 0x1F, 0},     {tkDos8, 0x80, 0},  // € has no OEM form: refused, not stored as '?'
+      {tkDos8, 0xC0, 0},                                               // À likewise
+      {tkASCII, 'A', 'A'},  {tkASCII, 0x7F, 0x7F}, {tkASCII, 0xC4, 0},
+      {tkASCII, 0xE4, 0},  // has an OEM form, but is not 7-bit
+      {tkASCII, 0x0D, 0},   {tkMac, 0xC4, 0x80},   {tkMac, 0xB4, 0xA5},
+      {tkMac, 'A', 'A'},    {tkMac, 0x0D, 0},      {tkBCD, 'A', 0xC1},
+      {tkBCD, '0', 0xF0},   {tkBCD, ' ', 0x40},    {tkBCD, 0xF7, 0},  // its EBCDIC byte 04h is a control character
+      {tkBCD, 0x0A, 0x25},  // a control character is translated; only the byte is masked
+      {tkBCD, 0x01, 0},     // its EBCDIC byte 01h is masked
+      {tkCustom, 'A', 'A'}, {tkCustom, 0x05, 0},   {TKorHTranslationKind(6), 'A', 0},
   };
   for (const TypingCase& c : cases)
     EXPECT_EQ(TypedCharToByte(c.typed, c.kind, Masked), c.stored)
@@ -201,7 +173,7 @@ TEST_F(CustomTables, HostFilledTablesAreUsed) {
   CustomByteToChar[0x80] = 'Z';
   CustomByteToChar[0x81] = 0x07;  // translates to a control character: masked
   CustomCharToByte['Z'] = 0x80;
-  CustomCharToByte['Y'] = 0x03;   // would store a control byte: refused
+  CustomCharToByte['Y'] = 0x03;  // would store a control byte: refused
   EXPECT_EQ(ByteToDisplayChar(0x80, tkCustom, '.', Masked), 'Z');
   EXPECT_EQ(ByteToDisplayChar(0x81, tkCustom, '.', Masked), '.');
   EXPECT_EQ(TypedCharToByte('Z', tkCustom, Masked), 0x80);
@@ -233,12 +205,12 @@ TEST(Translation, UnicodeDisplayChar) {
       {{0x41, 0x00}, true, '.', 0x4100},
       {{0x0A, 0x00}, false, '.', u'.'},
       {{0x00, 0x0A}, true, '.', u'.'},
-      {{0x00, 0x0A}, false, '.', 0x0A00},  // not below 100h: shown as it is
-      {{0x0A, 0x00}, false, 0x00, 0x0000}, // masked even with MaskChar 00h
+      {{0x00, 0x0A}, false, '.', 0x0A00},   // not below 100h: shown as it is
+      {{0x0A, 0x00}, false, 0x00, 0x0000},  // masked even with MaskChar 00h
       {{0x0A, 0x00}, false, '*', u'*'},
       {{0xAC, 0x20}, false, '.', 0x20AC},
       {{0x41, 0x00, 0x42}, false, '.', u'A'},  // only the first two bytes count
-      {{0x42}, false, '.', u'B'},          // last byte alone: high byte 0
+      {{0x42}, false, '.', u'B'},              // last byte alone: high byte 0
       {{0x42}, true, '.', 0x4200},
       {{0x09}, false, '.', u'.'},
       {{}, false, '.', u'.'},
@@ -307,18 +279,25 @@ TEST(HexText, HexTextToBytes) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"1F a0", false, {0x1F, 0xA0}},
-      {"1F A", false, {0x1F}},               // a last digit alone is dropped
+      {"1F A", false, {0x1F}},  // a last digit alone is dropped
       {"xyz", false, {}},
       {"", false, {}},
       {"1F", true, {0xF1}},
       {"1F A0", true, {0xF1, 0x0A}},
-      {"1 F", false, {0x1F}},                // a separator does not break a pair
-      {"1\r\nF-g:A,0", false, {0x1F, 0xA0}}, // line breaks, punctuation, letters beyond f
+      {"1 F", false, {0x1F}},                 // a separator does not break a pair
+      {"1\r\nF-g:A,0", false, {0x1F, 0xA0}},  // line breaks, punctuation, letters beyond f
       {"  de AD Be eF  ", false, {0xDE, 0xAD, 0xBE, 0xEF}},
       {"0g1h2", false, {0x01}},
       {"abc", false, {0xAB}},
-      {std::string("1\0" "2", 3), false, {0x12}},  // NUL is just another non-digit
-      {"\xC1\xE4" "12", false, {0x12}},     // bytes above 7Fh are not digits
+      {std::string("1\0"
+                   "2",
+                   3),
+       false,
+       {0x12}},  // NUL is just another non-digit
+      {"\xC1\xE4"
+       "12",
+       false,
+       {0x12}},  // bytes above 7Fh are not digits
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> out(c.text.size() / 2 + 1, 0xEE);
@@ -340,9 +319,12 @@ TEST(HexText, HexTextToBytesAgreesWithThePairingRuleOnMixedText) {
     int first = -1;
     for (unsigned char c : text) {
       int v = -1;
-      if (c >= '0' && c <= '9') v = c - '0';
-      else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        v = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
       if (v < 0) continue;
       if (first < 0) {
         first = v;
@@ -358,8 +340,7 @@ TEST(HexText, HexTextToBytesAgreesWithThePairingRuleOnMixedText) {
     const double separatorShare = (round % 3 == 0) ? 0.0 : (round % 3 == 1) ? 0.01 : 0.3;
     std::bernoulli_distribution separator(separatorShare);
     std::string text(rng() % 300, ' ');
-    for (char& c : text)
-      c = separator(rng) ? others[rng() % others.size()] : digits[rng() % digits.size()];
+    for (char& c : text) c = separator(rng) ? others[rng() % others.size()] : digits[rng() % digits.size()];
     const bool swap = round % 2 == 1;
     const std::vector<uint8_t> expected = reference(text, swap);
     std::vector<uint8_t> out(text.size() / 2 + 1, 0xEE);
@@ -406,7 +387,8 @@ TEST(MaskCharStoredForm, ReadFromInteger) {
       {QJsonValue(true), '.'},
       {QJsonValue(), '.'},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskCharFromInteger(c.stored), c.maskChar) << c.stored.toVariant().toString().toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(MaskCharFromInteger(c.stored), c.maskChar) << c.stored.toVariant().toString().toStdString();
 }
 
 TEST(MaskCharStoredForm, ReadFromOlderText) {

@@ -522,8 +522,8 @@ TEST_F(UndoTest, StepRecordedUnderAnotherLayoutCompletesWholeAndOnlyOnce) {
   const QByteArray original = test::Pattern(16);
   auto zoomIn = [this] {
     const QPoint at(Editor->viewport()->width() / 2, 5);
-    QWheelEvent ev(at, Editor->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent ev(at, Editor->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(Editor->viewport(), &ev);
   };
   Load(original);

@@ -31,30 +31,29 @@ void ExpectSingleByte(const ByteCase& c, uint8_t (*convert)(uint8_t), bool (*try
 
 TEST(CodePages, OemToAnsiKnownValues) {
   const ByteCase cases[] = {
-      {0x00, 0x00}, {0x09, 0x09}, {0x1F, 0x1F}, {0x41, 0x41}, {0x7F, 0x7F},
-      {0x84, 0xE4},                  // ä
-      {0x81, 0xFC},                  // ü
-      {0x9C, 0xA3},                  // £
-      {0x9F, 0x83},                  // ƒ lands in CP1252's 80h..9Fh block
-      {0xE1, 0xDF},                  // ß
-      {0xFA, 0xB7},                  // middle dot
-      {0xFF, 0xA0},                  // no-break space
-      {0xC4, std::nullopt},          // ─ box drawing
-      {0xB0, std::nullopt},          // ░ shade
-      {0xE3, std::nullopt},          // π
+      {0x00, 0x00},         {0x09, 0x09}, {0x1F, 0x1F}, {0x41, 0x41}, {0x7F, 0x7F}, {0x84, 0xE4},  // ä
+      {0x81, 0xFC},                                                                                // ü
+      {0x9C, 0xA3},                                                                                // £
+      {0x9F, 0x83},          // ƒ lands in CP1252's 80h..9Fh block
+      {0xE1, 0xDF},          // ß
+      {0xFA, 0xB7},          // middle dot
+      {0xFF, 0xA0},          // no-break space
+      {0xC4, std::nullopt},  // ─ box drawing
+      {0xB0, std::nullopt},  // ░ shade
+      {0xE3, std::nullopt},  // π
   };
   for (const ByteCase& c : cases) ExpectSingleByte(c, OemToAnsiChar, TryOemToAnsiChar);
 }
 
 TEST(CodePages, AnsiToOemKnownValues) {
   const ByteCase cases[] = {
-      {0x00, 0x00}, {0x20, 0x20}, {0x41, 0x41}, {0x7E, 0x7E},
-      {0xE4, 0x84},                  // ä
-      {0xA3, 0x9C},                  // £
-      {0x83, 0x9F},                  // ƒ
-      {0xDF, 0xE1},                  // ß
-      {0x80, std::nullopt},          // €
-      {0xC0, std::nullopt},          // À
+      {0x00, 0x00},         {0x20, 0x20},         {0x41, 0x41},
+      {0x7E, 0x7E},         {0xE4, 0x84},  // ä
+      {0xA3, 0x9C},                        // £
+      {0x83, 0x9F},                        // ƒ
+      {0xDF, 0xE1},                        // ß
+      {0x80, std::nullopt},                // €
+      {0xC0, std::nullopt},                // À
       {0x81, std::nullopt}, {0x8D, std::nullopt}, {0x8F, std::nullopt},
       {0x90, std::nullopt}, {0x9D, std::nullopt},  // undefined in CP1252
   };
@@ -80,12 +79,11 @@ TEST(CodePages, AnsiToWideKnownValues) {
     uint8_t ansi;
     char16_t wide;
   } cases[] = {
-      {0x00, 0x0000}, {0x41, 0x0041}, {0x7F, 0x007F},
-      {0x80, 0x20AC},                  // €
-      {0x99, 0x2122},                  // ™
-      {0x9F, 0x0178},                  // Ÿ
-      {0xA0, 0x00A0}, {0xE4, 0x00E4}, {0xFF, 0x00FF},
-      {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},  // C1 controls
+      {0x00, 0x0000}, {0x41, 0x0041}, {0x7F, 0x007F}, {0x80, 0x20AC},  // €
+      {0x99, 0x2122},                                                  // ™
+      {0x9F, 0x0178},                                                  // Ÿ
+      {0xA0, 0x00A0}, {0xE4, 0x00E4}, {0xFF, 0x00FF}, {0x81, 0x0081},
+      {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},  // C1 controls
   };
   for (const auto& c : cases) EXPECT_EQ(int(AnsiToWideChar(c.ansi)), int(c.wide)) << std::hex << int(c.ansi);
 }
@@ -108,11 +106,11 @@ TEST(CodePages, WideToAnsiInvertsAnsiToWide) {
 
 TEST(CodePages, WideToOemKeepsTheOemFormOfUnicodeCharacters) {
   const std::pair<char16_t, uint8_t> cases[] = {
-      {u'A', 0x41},    {u'\u00e4', 0x84}, {u'\u00e9', 0x82},  // a-umlaut, e-acute
-      {u'\u2500', 0xC4},                                    // box drawing, not in CP1252
-      {u'\u03c0', 0xE3},                                    // pi
-      {u'\u20ac', '?'},                                     // euro sign: none in CP437
-      {u'\xd83d', '?'},                                     // a surrogate half
+      {u'A', 0x41},      {u'\u00e4', 0x84}, {u'\u00e9', 0x82},  // a-umlaut, e-acute
+      {u'\u2500', 0xC4},                                        // box drawing, not in CP1252
+      {u'\u03c0', 0xE3},                                        // pi
+      {u'\u20ac', '?'},                                         // euro sign: none in CP437
+      {u'\xd83d', '?'},                                         // a surrogate half
   };
   for (const auto& [wide, oem] : cases) EXPECT_EQ(WideCharToOemChar(wide), oem) << std::hex << int(wide);
 }

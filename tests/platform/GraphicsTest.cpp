@@ -13,10 +13,13 @@ namespace {
 // ---- colours ----------------------------------------------------------------------------------
 
 TEST(ColorTest, PlainColoursAreBgrValues) {
-  struct Case { TColor color; int r, g, b; };
+  struct Case {
+    TColor color;
+    int r, g, b;
+  };
   const Case cases[] = {
-      {clBlack, 0, 0, 0},      {clMaroon, 128, 0, 0}, {clNavy, 0, 0, 128},   {clBlue, 0, 0, 255},
-      {clAqua, 0, 255, 255},   {clRed, 255, 0, 0},    {clYellow, 255, 255, 0}, {clWhite, 255, 255, 255},
+      {clBlack, 0, 0, 0},      {clMaroon, 128, 0, 0},     {clNavy, 0, 0, 128},     {clBlue, 0, 0, 255},
+      {clAqua, 0, 255, 255},   {clRed, 255, 0, 0},        {clYellow, 255, 255, 0}, {clWhite, 255, 255, 255},
       {clGray, 128, 128, 128}, {clSilver, 192, 192, 192}, {RGB(1, 2, 3), 1, 2, 3},
   };
   for (const Case& c : cases) {
@@ -52,13 +55,14 @@ protected:
 };
 
 TEST_F(SystemColorTest, SystemColoursFollowTheApplicationPalette) {
-  struct Case { TColor color; QColor expected; };
+  struct Case {
+    TColor color;
+    QColor expected;
+  };
   const Case cases[] = {
-      {clWindow, QColor(10, 20, 30)},      {clDefault, QColor(10, 20, 30)},
-      {clWindowText, QColor(11, 21, 31)},  {clBtnFace, QColor(12, 22, 32)},
-      {clBtnShadow, QColor(13, 23, 33)},   {clBtnHighlight, QColor(14, 24, 34)},
-      {clHighlight, QColor(15, 25, 35)},   {clHighlightText, QColor(16, 26, 36)},
-      {clGrayText, QColor(17, 27, 37)},
+      {clWindow, QColor(10, 20, 30)},    {clDefault, QColor(10, 20, 30)},       {clWindowText, QColor(11, 21, 31)},
+      {clBtnFace, QColor(12, 22, 32)},   {clBtnShadow, QColor(13, 23, 33)},     {clBtnHighlight, QColor(14, 24, 34)},
+      {clHighlight, QColor(15, 25, 35)}, {clHighlightText, QColor(16, 26, 36)}, {clGrayText, QColor(17, 27, 37)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<uint32_t>(c.color));
@@ -98,7 +102,9 @@ TEST(FontTest, DefaultsAndSizeHeightConversion) {
   EXPECT_EQ(f.Name(), QStringLiteral("Courier New"));
   EXPECT_EQ(f.Height(), -15);
   EXPECT_EQ(f.Size(), 11);
-  struct Case { int size, height; };
+  struct Case {
+    int size, height;
+  };
   const Case cases[] = {{8, -11}, {9, -12}, {10, -13}, {11, -15}, {12, -16}, {2, -3}, {72, -96}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);

@@ -33,15 +33,33 @@ TEST(GridAxisTest, SpansAndLookupsWithHiddenAndWideCells) {
   EXPECT_EQ(a.Extent(4), 31);
   EXPECT_EQ(a.StoredSizes(), 2);
 
-  struct SpanCase { int from, to; int64_t span; };
+  struct SpanCase {
+    int from, to;
+    int64_t span;
+  };
   for (const SpanCase& c : {SpanCase{0, 0, 0}, {0, 1, 11}, {0, 3, 22}, {2, 3, 0}, {0, 5, 64}, {3, 10, 97}, {5, 3, 0}}) {
     SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
     EXPECT_EQ(a.Span(c.from, c.to), c.span);
   }
 
-  struct AtCase { int from; int64_t px; int cell; };
-  for (const AtCase& c : {AtCase{0, 0, 0}, {0, 10, 0}, {0, 11, 1}, {0, 21, 1}, {0, 22, 3}, {0, 33, 4},
-                          {0, 63, 4}, {0, 64, 5}, {0, 118, 9}, {0, 119, -1}, {0, -1, -1}, {3, 0, 3}, {3, 11, 4}}) {
+  struct AtCase {
+    int from;
+    int64_t px;
+    int cell;
+  };
+  for (const AtCase& c : {AtCase{0, 0, 0},
+                          {0, 10, 0},
+                          {0, 11, 1},
+                          {0, 21, 1},
+                          {0, 22, 3},
+                          {0, 33, 4},
+                          {0, 63, 4},
+                          {0, 64, 5},
+                          {0, 118, 9},
+                          {0, 119, -1},
+                          {0, -1, -1},
+                          {3, 0, 3},
+                          {3, 11, 4}}) {
     SCOPED_TRACE(testing::Message() << "from " << c.from << " px " << c.px);
     EXPECT_EQ(a.CellAt(c.from, a.Count(), c.px), c.cell);
   }
@@ -226,7 +244,7 @@ TEST_P(GridGeometryTest, CellRectAndMouseCoordAgree) {
   Layout(24, 60, 20, 10, 2, 2, p.options);
   G->SetColWidths(0, 35);
   G->SetColWidths(1, 6);
-  G->SetColWidths(4, 0);   // hidden scrolled column
+  G->SetColWidths(4, 0);  // hidden scrolled column
   G->SetColWidths(6, 41);
   G->SetRowHeights(0, 0);  // hidden fixed row
   G->SetRowHeights(1, 13);
@@ -274,14 +292,14 @@ TEST_P(GridGeometryTest, CellRectAndMouseCoordAgree) {
   EXPECT_EQ(G->MouseCoord(VP()->width() - 1, 20), (TGridCoord{-1, -1})) << "right of the last column";
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, GridGeometryTest,
-                         ::testing::Values(GeometryCase{"NoLines", TGridOptions(goThumbTracking), 2, 2},
-                                           GeometryCase{"Lines", TGridOptions(goVertLine) | goHorzLine |
-                                                                     goFixedVertLine | goFixedHorzLine, 2, 2},
-                                           GeometryCase{"ScrolledNoLines", TGridOptions(goThumbTracking), 5, 6},
-                                           GeometryCase{"ScrolledLines", TGridOptions(goVertLine) | goHorzLine |
-                                                                             goFixedVertLine | goFixedHorzLine, 5, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, GridGeometryTest,
+    ::testing::Values(
+        GeometryCase{"NoLines", TGridOptions(goThumbTracking), 2, 2},
+        GeometryCase{"Lines", TGridOptions(goVertLine) | goHorzLine | goFixedVertLine | goFixedHorzLine, 2, 2},
+        GeometryCase{"ScrolledNoLines", TGridOptions(goThumbTracking), 5, 6},
+        GeometryCase{"ScrolledLines", TGridOptions(goVertLine) | goHorzLine | goFixedVertLine | goFixedHorzLine, 5, 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, DrawInfoDescribesTheVisibleExtent) {
   Layout(6, 100, 50, 10, 1, 2);
@@ -432,8 +450,8 @@ TEST_F(GridTest, WheelScrollsByWholeRowsPerNotch) {
   Layout(5, 1000, 30, 10, 1, 2);
   const int lines = QApplication::wheelScrollLines();
   auto wheel = [&](int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWheelEvent e(QPointF(20, 20), QPointF(VP()->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, delta),
-                  Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(20, 20), QPointF(VP()->mapToGlobal(QPoint(20, 20))), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  mods, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(VP(), &e);
   };
   wheel(-120);
@@ -562,7 +580,8 @@ TEST_P(GridKeyTest, KeyEventsReachKeyDownAndKeyPress) {
   QTest::sendKeyEvent(QTest::Press, G, k.key, k.text, k.mods);
   QTest::sendKeyEvent(QTest::Release, G, k.key, k.text, k.mods);
   // Qt Test presses the modifier keys first; those are keys of their own.
-  std::erase_if(G->Keys, [](const auto& e) { return e.first == VK_SHIFT || e.first == VK_CONTROL || e.first == VK_MENU; });
+  std::erase_if(G->Keys,
+                [](const auto& e) { return e.first == VK_SHIFT || e.first == VK_CONTROL || e.first == VK_MENU; });
   if (k.vk) {
     ASSERT_EQ(G->Keys.size(), 1u);
     EXPECT_EQ(G->Keys[0].first, k.vk);
@@ -580,30 +599,29 @@ TEST_P(GridKeyTest, KeyEventsReachKeyDownAndKeyPress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, GridKeyTest,
-    ::testing::Values(
-        KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, QString(), VK_LEFT, {}, -1},
-        KeyCase{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, QString(), VK_DOWN, ssShift, -1},
-        KeyCase{"CtrlHome", Qt::Key_Home, Qt::ControlModifier, QString(), VK_HOME, ssCtrl, -1},
-        KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, QString(), VK_NEXT, {}, -1},
-        KeyCase{"F5", Qt::Key_F5, Qt::NoModifier, QString(), VK_F5, {}, -1},
-        KeyCase{"Insert", Qt::Key_Insert, Qt::NoModifier, QString(), VK_INSERT, {}, -1},
-        KeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"), VK_DELETE, {}, -1},
-        KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), VK_BACK, {}, 8},
-        KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), VK_RETURN, {}, 13},
-        KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), VK_ESCAPE, {}, 27},
-        KeyCase{"LetterA", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), 'A', {}, 'a'},
-        KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"), 'A', ssShift, 'A'},
-        KeyCase{"CtrlZ", Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"), 'Z', ssCtrl, 0x1A},
-        KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, QStringLiteral("x"), 'X', ssAlt, -1},
-        KeyCase{"Digit7", Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), '7', {}, '7'},
-        KeyCase{"Keypad7", Qt::Key_7, Qt::KeypadModifier, QStringLiteral("7"), VK_NUMPAD0 + 7, {}, '7'},
-        KeyCase{"Minus", Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"), VK_OEM_MINUS, {}, '-'},
-        KeyCase{"EAcute", Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), 0, {}, 0xE9},
-        KeyCase{"Euro", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), 0, {}, 0x80},
-        KeyCase{"SCaron", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0160)), 0, {}, 0x8A},
-        // A byte CP1252 leaves undefined stands for the C1 control of the same value.
-        KeyCase{"C1Control81", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0081)), 0, {}, 0x81},
-        KeyCase{"CyrillicZhe", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0416)), 0, {}, -1}),
+    ::testing::Values(KeyCase{"Left", Qt::Key_Left, Qt::NoModifier, QString(), VK_LEFT, {}, -1},
+                      KeyCase{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, QString(), VK_DOWN, ssShift, -1},
+                      KeyCase{"CtrlHome", Qt::Key_Home, Qt::ControlModifier, QString(), VK_HOME, ssCtrl, -1},
+                      KeyCase{"PageDown", Qt::Key_PageDown, Qt::NoModifier, QString(), VK_NEXT, {}, -1},
+                      KeyCase{"F5", Qt::Key_F5, Qt::NoModifier, QString(), VK_F5, {}, -1},
+                      KeyCase{"Insert", Qt::Key_Insert, Qt::NoModifier, QString(), VK_INSERT, {}, -1},
+                      KeyCase{"Delete", Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"), VK_DELETE, {}, -1},
+                      KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), VK_BACK, {}, 8},
+                      KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), VK_RETURN, {}, 13},
+                      KeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), VK_ESCAPE, {}, 27},
+                      KeyCase{"LetterA", Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), 'A', {}, 'a'},
+                      KeyCase{"ShiftA", Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A"), 'A', ssShift, 'A'},
+                      KeyCase{"CtrlZ", Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"), 'Z', ssCtrl, 0x1A},
+                      KeyCase{"AltX", Qt::Key_X, Qt::AltModifier, QStringLiteral("x"), 'X', ssAlt, -1},
+                      KeyCase{"Digit7", Qt::Key_7, Qt::NoModifier, QStringLiteral("7"), '7', {}, '7'},
+                      KeyCase{"Keypad7", Qt::Key_7, Qt::KeypadModifier, QStringLiteral("7"), VK_NUMPAD0 + 7, {}, '7'},
+                      KeyCase{"Minus", Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"), VK_OEM_MINUS, {}, '-'},
+                      KeyCase{"EAcute", Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)), 0, {}, 0xE9},
+                      KeyCase{"Euro", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)), 0, {}, 0x80},
+                      KeyCase{"SCaron", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0160)), 0, {}, 0x8A},
+                      // A byte CP1252 leaves undefined stands for the C1 control of the same value.
+                      KeyCase{"C1Control81", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0081)), 0, {}, 0x81},
+                      KeyCase{"CyrillicZhe", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x0416)), 0, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, RepeatsOfAHeldKeyThatArriveWhileAPressIsHandledAreDropped) {

@@ -34,8 +34,8 @@ int64_t FirstMismatch(const TMemoryStream& s, int64_t from, int64_t to, int seed
 TEST(MemoryBlock, DataSurvivesGrowingAndShrinkingAcrossEverySize) {
   // Sizes on both sides of the step from the heap to a mapping, shrinks by less and by more
   // than a quarter (which gives pages back), and regrowth over the released pages.
-  const int64_t steps[] = {1,        4095,      4097,     MiB - 1,  MiB,       MiB + 1, 3 * MiB,
-                           40 * MiB, 35 * MiB,  5 * MiB,  MiB + 7,  12345,     40 * MiB, 17};
+  const int64_t steps[] = {1,        4095,     4097,    MiB - 1, MiB,   MiB + 1,  3 * MiB,
+                           40 * MiB, 35 * MiB, 5 * MiB, MiB + 7, 12345, 40 * MiB, 17};
   TMemoryStream s;
   int64_t kept = 0;  // bytes at the front that hold the pattern
   for (const int64_t size : steps) {

@@ -374,7 +374,8 @@ TEST(FileDrop, LocalFilesDroppedOnTheTargetAreReported) {
   drop.OnDrop = [&](QObject*, const QPoint&, const QStringList& files) { reported = files; };
 
   QMimeData data;
-  data.setUrls({QUrl::fromLocalFile("/tmp/one.bin"), QUrl("https://example.com/x"), QUrl::fromLocalFile("/tmp/two bin")});
+  data.setUrls(
+      {QUrl::fromLocalFile("/tmp/one.bin"), QUrl("https://example.com/x"), QUrl::fromLocalFile("/tmp/two bin")});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
   QApplication::sendEvent(&target, &enter);
   EXPECT_TRUE(enter.isAccepted());

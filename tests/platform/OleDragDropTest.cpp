@@ -142,8 +142,8 @@ TEST_F(OleDropTargetTest, DragEventsBecomeCallsWithKeyStateScreenPointAndEffects
   Target->Effect = DROPEFFECT_MOVE;
   EXPECT_TRUE(Send(QEvent::DragEnter, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier));
   EXPECT_EQ(LastAction, Qt::MoveAction);
-  EXPECT_TRUE(Send(QEvent::DragMove, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::ControlModifier | Qt::AltModifier,
-                   Qt::LeftButton | Qt::RightButton));
+  EXPECT_TRUE(Send(QEvent::DragMove, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                   Qt::ControlModifier | Qt::AltModifier, Qt::LeftButton | Qt::RightButton));
   Send(QEvent::DragLeave);
   Target->Effect = DROPEFFECT_COPY;
   Send(QEvent::DragEnter);
@@ -258,9 +258,8 @@ protected:
     descriptor[0] = 1;
     const QByteArray name("Dump of image.bin");
     descriptor.replace(int(FileDescriptorNameOffset), name.size(), name);
-    Object = test::BlockObject({{CF_TEXT, QByteArray("AB\0", 3)},
-                                {ids.Descriptor, descriptor},
-                                {ids.Contents, QByteArray("A\0B", 3)}});
+    Object = test::BlockObject(
+        {{CF_TEXT, QByteArray("AB\0", 3)}, {ids.Descriptor, descriptor}, {ids.Contents, QByteArray("A\0B", 3)}});
     Source = MakeComObject<TRecordingSource>();
   }
   void TearDown() override { SetDragLoop({}); }
@@ -405,8 +404,8 @@ TEST_F(OleDragSourceTest, KeysAndButtonsDuringTheDragGoToTheSource) {
     QCoreApplication::processEvents();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
     QApplication::sendEvent(&window, &escape);
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                     Qt::LeftButton, Qt::ControlModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), window.mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::LeftButton,
+                     Qt::ControlModifier);
     QApplication::sendEvent(&window, &move);
     return Qt::IgnoreAction;
   });

@@ -98,8 +98,8 @@ TEST(OleMimeOffer, EachFormatGoesOutUnderItsMimeTypeRenderedOnRequest) {
   test::TBlockDataObject* raw = object.Get();
   object = nullptr;  // the adapter keeps the object alive
 
-  EXPECT_EQ(mime->formats(), QStringList({"application/x-offer-test", "text/plain", "application/x-kde-suggestedfilename",
-                                          "application/octet-stream",
+  EXPECT_EQ(mime->formats(), QStringList({"application/x-offer-test", "text/plain",
+                                          "application/x-kde-suggestedfilename", "application/octet-stream",
                                           "application/x-qt-windows-mime;value=\"Offer Test Other Format\""}));
   EXPECT_EQ(raw->Renderings, 0) << "nothing is rendered before a program asks";
   EXPECT_EQ(mime->data("application/x-offer-test"), Bytes({1, 0, 2}));
@@ -147,7 +147,8 @@ TEST(OleMimeAccept, MarkupFormatsAreZeroTerminatedUtf8) {
       {"UTF-8 html", "text/html", "<b>x</b>", html, QByteArray("<b>x</b>\0", 9)},
       {"UTF-16 html with byte order mark", "text/html", Bytes({0xFF, 0xFE, '<', 0, 'b', 0, '>', 0, 0, 0}), html,
        QByteArray("<b>\0", 4)},
-      {"UTF-16 html, big-endian, without mark", "text/html", Bytes({0, '<', 0, 'i', 0, '>'}), html, QByteArray("<i>\0", 4)},
+      {"UTF-16 html, big-endian, without mark", "text/html", Bytes({0, '<', 0, 'i', 0, '>'}), html,
+       QByteArray("<i>\0", 4)},
       {"rtf", "text/rtf", "{\\rtf1 x}", rtf, QByteArray("{\\rtf1 x}\0", 10)},
       {"rtf as application/rtf", "application/rtf", "{\\rtf1}", rtf, QByteArray("{\\rtf1}\0", 8)},
   };
@@ -246,8 +247,8 @@ TEST(OleMimeAccept, SoundsMetafilesAndRegisteredFormats) {
   const uint16_t own = Registered("Accept Test Private Format");
   RegisterClipboardFormatMimeType(own, QStringLiteral("application/x-accept-test"));
   // A placeable metafile: key, handle, box 0,0 .. 1440,720, 1440 units per inch, then bits.
-  const QByteArray placeable = Bytes({0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05,
-                                      0, 0, 0, 0, 0, 0, 'W', 'M', 'F'});
+  const QByteArray placeable = Bytes(
+      {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xD0, 0x02, 0xA0, 0x05, 0, 0, 0, 0, 0, 0, 'W', 'M', 'F'});
   struct Case {
     const char* name;
     QString mimeType;
@@ -258,12 +259,14 @@ TEST(OleMimeAccept, SoundsMetafilesAndRegisteredFormats) {
   };
   const Case cases[] = {
       {"wave", "audio/x-wav", "RIFF....WAVE", CF_WAVE, TYMED_HGLOBAL, "RIFF....WAVE"},
-      {"enhanced metafile", "image/x-emf", Bytes({1, 0, 0, 0, 'E'}), CF_ENHMETAFILE, TYMED_ENHMF, Bytes({1, 0, 0, 0, 'E'})},
+      {"enhanced metafile", "image/x-emf", Bytes({1, 0, 0, 0, 'E'}), CF_ENHMETAFILE, TYMED_ENHMF,
+       Bytes({1, 0, 0, 0, 'E'})},
       {"metafile with placeable header", "image/x-wmf", placeable, CF_METAFILEPICT, TYMED_MFPICT,
        Bytes({8, 0, 0, 0, 0xEC, 0x09, 0, 0, 0xF6, 0x04, 0, 0, 'W', 'M', 'F'})},  // 2540 x 1270 hundredths of a mm
-      {"plain metafile", "image/x-wmf", "WMF", CF_METAFILEPICT, TYMED_MFPICT, Bytes({8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'W', 'M', 'F'})},
-      {"a format by its Windows name", "application/x-qt-windows-mime;value=\"RegEdit_HexData\"", Bytes({2, 0, 0, 0, 7, 8}),
-       regEdit, TYMED_HGLOBAL, Bytes({2, 0, 0, 0, 7, 8})},
+      {"plain metafile", "image/x-wmf", "WMF", CF_METAFILEPICT, TYMED_MFPICT,
+       Bytes({8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'W', 'M', 'F'})},
+      {"a format by its Windows name", "application/x-qt-windows-mime;value=\"RegEdit_HexData\"",
+       Bytes({2, 0, 0, 0, 7, 8}), regEdit, TYMED_HGLOBAL, Bytes({2, 0, 0, 0, 7, 8})},
       {"a format by its own type", "application/x-accept-test", Bytes({0, 1}), own, TYMED_HGLOBAL, Bytes({0, 1})},
   };
   for (const Case& c : cases) {

@@ -50,15 +50,30 @@ private:
 
 public:
   int Count() const { return FCount; }
-  void SetCount(int v) { Log("Count"); FCount = v; }
+  void SetCount(int v) {
+    Log("Count");
+    FCount = v;
+  }
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool v) { Log("Enabled"); FEnabled = v; }
+  void SetEnabled(bool v) {
+    Log("Enabled");
+    FEnabled = v;
+  }
   QString Caption() const { return FCaption; }
-  void SetCaption(const QString& v) { Log("Caption"); FCaption = v; }
+  void SetCaption(const QString& v) {
+    Log("Caption");
+    FCaption = v;
+  }
   TKind Kind() const { return FKind; }
-  void SetKind(TKind v) { Log("Kind"); FKind = v; }
+  void SetKind(TKind v) {
+    Log("Kind");
+    FKind = v;
+  }
   TFlags Flags() const { return FFlags; }
-  void SetFlags(TFlags v) { Log("Flags"); FFlags = v; }
+  void SetFlags(TFlags v) {
+    Log("Flags");
+    FFlags = v;
+  }
   TLayoutSub* Sub() { return &FSub; }
   QStringList Items() const { return FItems; }
   void SetItems(const QStringList& v) { FItems = v; }
@@ -69,7 +84,11 @@ public:
   // "Extra" is stored only when non-zero.
   void DefineProperties(TFiler& filer) override {
     filer.DefineProperty(
-        QStringLiteral("Extra"), [this](const QJsonValue& v) { Log("Extra"); Extra = v.toInt(); },
+        QStringLiteral("Extra"),
+        [this](const QJsonValue& v) {
+          Log("Extra");
+          Extra = v.toInt();
+        },
         [this] { return QJsonValue(Extra); }, Extra != 0);
   }
   void Loaded() override {
@@ -215,7 +234,8 @@ TEST(StoredLayout, RefusesBadLayoutsNamingTheProperty) {
       {R"({"Sub":{"XYZ":1}})", "Property Sub.XYZ does not exist"},
       {R"({"Count":"7"})", "Invalid value for property Count: an integer expected"},
       {R"({"Count":1.5})", "Invalid value for property Count: an integer from -2147483648 to 2147483647 expected"},
-      {R"({"Count":3000000000})", "Invalid value for property Count: an integer from -2147483648 to 2147483647 expected"},
+      {R"({"Count":3000000000})",
+       "Invalid value for property Count: an integer from -2147483648 to 2147483647 expected"},
       {R"({"Enabled":1})", "Invalid value for property Enabled: true or false expected"},
       {R"({"Caption":null})", "Invalid value for property Caption: a string expected"},
       {R"({"Kind":"kFourth"})", "Invalid value kFourth for property Kind"},

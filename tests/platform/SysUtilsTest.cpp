@@ -13,7 +13,9 @@ TEST(Format, FillsPlaceholdersInOrder) {
     QString expected;
   };
   const Case cases[] = {
-      {"Cannot open %s.\r\n(%s.)", {QString("a.bin"), QString("No such file")}, "Cannot open a.bin.\r\n(No such file.)"},
+      {"Cannot open %s.\r\n(%s.)",
+       {QString("a.bin"), QString("No such file")},
+       "Cannot open a.bin.\r\n(No such file.)"},
       {"Invalid bytes per unit value %d, allowed: 1,2,4,8", {3LL}, "Invalid bytes per unit value 3, allowed: 1,2,4,8"},
       {"OLE error %x", {static_cast<long long>(int32_t(0x80004005))}, "OLE error 80004005"},
       {"100%% of %d", {7LL}, "100% of 7"},

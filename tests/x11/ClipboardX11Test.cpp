@@ -86,9 +86,9 @@ protected:
     test::TBackgroundProgram xclip =
         test::StartProgram("xclip", {"-quiet", "-selection", "clipboard", "-t", type, "-i"}, payload);
     const bool owned = xclip && test::WaitUntil([&] {
-      const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-      return !QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat(mimeType);
-    });
+                         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                         return !QGuiApplication::clipboard()->ownsClipboard() && data && data->hasFormat(mimeType);
+                       });
     EXPECT_TRUE(owned) << "xclip did not take the clipboard";
     return xclip;
   }
@@ -103,9 +103,8 @@ TEST_F(ClipboardX11Test, CopiedBytesReachOtherProgramsInTheirFormats) {
   Load(bytes);
   Press("ctrl+a");
   Press("ctrl+c");
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return E->ClipboardDataObject() && OleIsCurrentClipboard(E->ClipboardDataObject()) == S_OK;
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return E->ClipboardDataObject() && OleIsCurrentClipboard(E->ClipboardDataObject()) == S_OK; }));
   const QByteArray targets = ClipboardAs("TARGETS");
   for (const char* type : {"application/x-tkorhexeditorex", "text/plain", "UTF8_STRING", "application/octet-stream",
                            "application/x-kde-suggestedfilename"})
@@ -126,9 +125,9 @@ TEST_F(ClipboardX11Test, TextFromXclipPastesAfterTheDialogIsAnsweredWithEnter) {
   test::TBackgroundProgram xclip = XclipOffers("UTF8_STRING", "hello", "text/plain");
   // The dialog is answered on the X server: found by its caption, focused, and Enter pressed,
   // which confirms the preselected first item, "Text".
-  test::TBackgroundProgram answer = test::StartProgram(
-      "xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Select data format$", "windowfocus", "--sync", "key",
-                  "--clearmodifiers", "Return"});
+  test::TBackgroundProgram answer =
+      test::StartProgram("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Select data format$",
+                                     "windowfocus", "--sync", "key", "--clearmodifiers", "Return"});
   Press("ctrl+v");
   ASSERT_TRUE(test::WaitUntil([&] { return Data() == "hello.."; })) << Data().toHex().toStdString();
   EXPECT_EQ(LastSelectedFormat, CF_TEXT);
@@ -164,9 +163,9 @@ TEST_F(ClipboardX11Test, AUriListPastesTheFirstFilesBytes) {
   test::WriteFile(Dir.filePath("first.bin"), first);
   test::WriteFile(Dir.filePath("second.bin"), "second");
   Load("..");
-  test::TBackgroundProgram xclip = XclipOffers(
-      "text/uri-list", QUrl::fromLocalFile(Dir.filePath("first.bin")).toEncoded() + "\r\n" +
-                           QUrl::fromLocalFile(Dir.filePath("second.bin")).toEncoded() + "\r\n");
+  test::TBackgroundProgram xclip =
+      XclipOffers("text/uri-list", QUrl::fromLocalFile(Dir.filePath("first.bin")).toEncoded() + "\r\n" +
+                                       QUrl::fromLocalFile(Dir.filePath("second.bin")).toEncoded() + "\r\n");
   Press("ctrl+v");
   ASSERT_TRUE(test::WaitUntil([&] { return E->DataSize() > 2; }));
   EXPECT_EQ(Data(), first + "..");
@@ -177,16 +176,16 @@ TEST_F(ClipboardX11Test, ASecondVexaProcessGetsEveryByteAndGivesItBack) {
   Load(bytes);
   Press("ctrl+a");
   Press("ctrl+c");
-  ASSERT_TRUE(test::WaitUntil([&] {
-    return E->ClipboardDataObject() && OleIsCurrentClipboard(E->ClipboardDataObject()) == S_OK;
-  }));
+  ASSERT_TRUE(test::WaitUntil(
+      [&] { return E->ClipboardDataObject() && OleIsCurrentClipboard(E->ClipboardDataObject()) == S_OK; }));
   const test::TProgramResult pasted = test::RunProgramServing(VEXA_CLIPBOARD_PEER, {"paste"});
   EXPECT_EQ(pasted.ExitCode, 0) << pasted.Errors.toStdString();
   EXPECT_EQ(QByteArray::fromHex(pasted.Output.trimmed()), bytes);
 
   // The other way round: the second process copies, this one pastes.
   const QByteArray theirs = QByteArray("\0\0zero\0", 7) + bytes;
-  test::TBackgroundProgram peer = test::StartProgram(VEXA_CLIPBOARD_PEER, {"copy", QString::fromLatin1(theirs.toHex())});
+  test::TBackgroundProgram peer =
+      test::StartProgram(VEXA_CLIPBOARD_PEER, {"copy", QString::fromLatin1(theirs.toHex())});
   ASSERT_TRUE(peer);
   ASSERT_TRUE(test::WaitUntil([&] { return peer->canReadLine() || peer->state() == QProcess::NotRunning; }));
   ASSERT_EQ(peer->readLine(), "ready\n") << peer->readAllStandardError().toStdString();
@@ -227,8 +226,7 @@ TEST_F(ClipboardX11Test, DialogIsAQuarterOfTheScreenAndCentred) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   EXPECT_EQ(dialog.geometry(), QRect(480, 384, 320, 256));
-  const QString info =
-      QString::fromUtf8(test::RunProgram("xwininfo", {"-id", QString::number(dialog.winId())}));
+  const QString info = QString::fromUtf8(test::RunProgram("xwininfo", {"-id", QString::number(dialog.winId())}));
   EXPECT_TRUE(info.contains("Width: 320")) << info.toStdString();
   EXPECT_TRUE(info.contains("Height: 256")) << info.toStdString();
 }

@@ -68,8 +68,9 @@ public:
         },
         timeoutMs);
     if (!ok) {
-      ADD_FAILURE() << "the peer did not say \"" << prefix.toStdString() << "\"; it said: "
-                    << FLines.join(" | ").toStdString() << " " << (FProcess ? FProcess->readAllStandardError().toStdString() : "");
+      ADD_FAILURE() << "the peer did not say \"" << prefix.toStdString()
+                    << "\"; it said: " << FLines.join(" | ").toStdString() << " "
+                    << (FProcess ? FProcess->readAllStandardError().toStdString() : "");
     }
     return found;
   }

@@ -113,9 +113,10 @@ private:
 };
 
 int Usage() {
-  std::fputs("usage: x11_drag_peer source [--text TEXT] [--file PATH]... [--place X,Y,W,H]\n"
-             "       x11_drag_peer target [--action copy|move|link] [--place X,Y,W,H]\n",
-             stderr);
+  std::fputs(
+      "usage: x11_drag_peer source [--text TEXT] [--file PATH]... [--place X,Y,W,H]\n"
+      "       x11_drag_peer target [--action copy|move|link] [--place X,Y,W,H]\n",
+      stderr);
   return 2;
 }
 
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
     } else if (name == QLatin1String("--file")) {
       urls << QUrl::fromLocalFile(value);
     } else if (name == QLatin1String("--action")) {
-      action = value == QLatin1String("move") ? Qt::MoveAction
+      action = value == QLatin1String("move")   ? Qt::MoveAction
                : value == QLatin1String("link") ? Qt::LinkAction
                                                 : Qt::CopyAction;
     } else if (name == QLatin1String("--place")) {
