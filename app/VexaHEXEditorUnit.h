@@ -14,6 +14,8 @@
 #include "platform/components/FileDrop.h"
 #include "platform/components/HashManager.h"
 #include "platform/components/OfficeControls.h"
+#include "platform/components/Ribbon.h"
+#include "platform/components/TaskDialog.h"
 
 class QVBoxLayout;
 

@@ -1,6 +1,8 @@
 // The component stand-ins of the main window: office controls, the file browser controls and
 // the file drop target.
 #include "platform/components/OfficeControls.h"
+#include "platform/components/Ribbon.h"
+#include "platform/components/TaskDialog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
