@@ -3,6 +3,9 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -30,13 +33,38 @@ Qt::CursorShape ResizeCursor(Qt::Edges edges) {
   return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
+// Without a window manager nobody answers the request to maximise: the window stays as it
+// is while its state says maximised. If, a moment after the request, the window is still
+// maximised but does not fill its screen, it fills the screen by itself, and remembers the
+// geometry to go back to, which no window manager keeps for it either.
+constexpr int kWindowManagerAnswerMs = 250;
+constexpr char kNormalGeometryByHand[] = "vexaNormalGeometryByHand";
+
+void FillScreenIfNobodyDid(QWidget* window, const QRect& normal) {
+  QTimer::singleShot(kWindowManagerAnswerMs, window, [window, normal] {
+    const QScreen* screen = window->screen();
+    if (!window->isMaximized() || !screen) return;
+    const QRect available = screen->availableGeometry();
+    if (window->frameGeometry() == available) return;
+    window->setProperty(kNormalGeometryByHand, normal);
+    window->setGeometry(available);
+    // Qt takes a geometry set by hand for the end of the maximised state: say it again.
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+  });
+}
+
 }  // namespace
 
 void ToggleMaximized(QWidget* window) {
   if (window->isMaximized()) {
+    const QVariant normal = window->property(kNormalGeometryByHand);
+    window->setProperty(kNormalGeometryByHand, QVariant());
     window->showNormal();
+    if (normal.isValid()) window->setGeometry(normal.toRect());
   } else {
+    const QRect normal = window->geometry();
     window->showMaximized();
+    FillScreenIfNobodyDid(window, normal);
   }
 }
 

@@ -4,6 +4,7 @@
 // (driven by xdotool, as a user's would be) drags them.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -159,6 +160,21 @@ TEST_F(TitleBarX11, WithoutWindowManagerTheCaptionAndEdgesMoveAndResize) {
   Show();
   ExpectNamedAfterCaption();
   ExpectDragsMoveAndResize();
+
+  // With nobody to answer the request, the maximise button fills the screen by itself, and
+  // restoring puts the window back where it was.
+  const QRect normal = ScreenRect(window.get());
+  QWidget* maximize = window->AdvToolBarPager1->findChild<QWidget*>(QStringLiteral("MaximizeButton"));
+  ASSERT_NE(maximize, nullptr);
+  const QPoint at = normal.topLeft() + maximize->mapTo(window.get(), maximize->rect().center());
+  Xdotool({"mousemove", Num(at.x()), Num(at.y()), "click", "1"});
+  const QRect screen = window->screen()->availableGeometry();
+  EXPECT_TRUE(WaitFor([&] { return ScreenRect(window.get()) == screen; })) << ScreenRect(window.get()).width();
+  EXPECT_TRUE(window->isMaximized());
+  const QPoint again = screen.topLeft() + maximize->mapTo(window.get(), maximize->rect().center());
+  Xdotool({"mousemove", Num(again.x()), Num(again.y()), "click", "1"});
+  EXPECT_TRUE(WaitFor([&] { return ScreenRect(window.get()) == normal; })) << ScreenRect(window.get()).width();
+  EXPECT_FALSE(window->isMaximized());
 }
 
 TEST_F(TitleBarX11, UnderOpenboxTheCaptionBarIsTheOnlyTitleBar) {
