@@ -149,6 +149,24 @@ QByteArray TKorHexEditorEx::ReadImportedFile(const QString& FileName) {
   return data;
 }
 
+HRESULT TKorHexEditorEx::ReadFileList(HGLOBAL List, DROPEFFECT Effect, QByteArray& Data) {
+  HRESULT result = E_FAIL;
+  const uint32_t count = DragQueryFileA(List, 0xFFFFFFFF, nullptr, 0);
+  for (uint32_t i = 0; i < count; ++i) {
+    // Names as long as the file system allows, not cut to a fixed buffer.
+    const uint32_t length = DragQueryFileA(List, i, nullptr, 0);
+    QByteArray name(qsizetype(length) + 1, '\0');
+    name.truncate(DragQueryFileA(List, i, name.data(), length + 1));
+    if (Effect != DROPEFFECT_LINK) {
+      Data = ReadImportedFile(QFile::decodeName(name));
+      return S_OK;
+    }
+    Data.append(name).append('\0');
+    result = S_OK;
+  }
+  return result;
+}
+
 HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channel, DROPEFFECT& Effect) {
   HRESULT result = E_FAIL;
   QByteArray data;
@@ -156,9 +174,9 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
   // The medium stays until the bytes are written: where no conversion was needed, the bytes
   // are the medium's block itself.
   STGMEDIUM medium;
-  bool locked = false;
+  const void* block = nullptr;
   const TScopeExit release([&] {
-    if (locked) GlobalUnlock(medium.hGlobal);
+    if (block) GlobalUnlock(medium.hGlobal);
     ReleaseStgMedium(medium);
     PopBusyCursor();
   });
@@ -169,45 +187,23 @@ HRESULT TKorHexEditorEx::ImportData(IDataObject* DataObject, TKorHChannel Channe
   if (chosen != ids.Private && chosen != CF_HDROP)
     selected =
         SelectDataFormat(AcceptedClipFormats(FSupportsOtherClipFormats), DataObject, FClipboardAsHexText, chosen);
-
   // Data that cannot be had for want of memory is an error, not a quiet failure.
-  auto fetch = [&](uint16_t format) {
-    const HRESULT fetched = GetDataByFormat(DataObject, format, medium);
-    if (fetched == E_OUTOFMEMORY) throw EOutOfMemory(msgOutOfMemory);
-    return SUCCEEDED(fetched);
-  };
-  if (selected && chosen == CF_HDROP) {
-    if (fetch(CF_HDROP)) {
-      const uint32_t count = DragQueryFileA(medium.hGlobal, 0xFFFFFFFF, nullptr, 0);
-      for (uint32_t i = 0; i < count; ++i) {
-        // Names as long as the file system allows, not cut to a fixed buffer.
-        const uint32_t length = DragQueryFileA(medium.hGlobal, i, nullptr, 0);
-        QByteArray name(qsizetype(length) + 1, '\0');
-        name.truncate(DragQueryFileA(medium.hGlobal, i, name.data(), length + 1));
-        if (Effect != DROPEFFECT_LINK) {
-          data = ReadImportedFile(QFile::decodeName(name));
-          result = S_OK;
-          break;
-        }
-        data.append(name).append('\0');
-        result = S_OK;
-      }
+  const HRESULT fetched = selected ? GetDataByFormat(DataObject, chosen, medium) : E_FAIL;
+  if (fetched == E_OUTOFMEMORY) throw EOutOfMemory(msgOutOfMemory);
+
+  if (SUCCEEDED(fetched) && chosen == CF_HDROP) {
+    result = ReadFileList(medium.hGlobal, Effect, data);
+  } else if (SUCCEEDED(fetched)) {
+    size_t size = 0;
+    if (medium.tymed == TYMED_HGLOBAL || medium.tymed == TYMED_MFPICT) {
+      block = GlobalLock(medium.hGlobal);
+      size = block ? GlobalSize(medium.hGlobal) : 0;
     }
-  } else if (selected) {
-    if (fetch(chosen)) {
-      const void* block = nullptr;
-      size_t size = 0;
-      if (medium.tymed == TYMED_HGLOBAL || medium.tymed == TYMED_MFPICT) {
-        block = GlobalLock(medium.hGlobal);
-        locked = block != nullptr;
-        size = block ? GlobalSize(medium.hGlobal) : 0;
-      }
-      data = MediumToBytes(block, medium.hGlobal, chosen, FUnicodeBigEndian, size);
-      if (!data.isEmpty()) {
-        if ((chosen == CF_TEXT || chosen == CF_OEMTEXT) && Channel == chPaste && FClipboardAsHexText)
-          data = PastedHexTextToBytes(data, FSwapNibbles != 0);
-        result = S_OK;
-      }
+    data = MediumToBytes(block, medium.hGlobal, chosen, FUnicodeBigEndian, size);
+    if (!data.isEmpty()) {
+      if ((chosen == CF_TEXT || chosen == CF_OEMTEXT) && Channel == chPaste && FClipboardAsHexText)
+        data = PastedHexTextToBytes(data, FSwapNibbles != 0);
+      result = S_OK;
     }
   }
 

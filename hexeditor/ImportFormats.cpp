@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cctype>
@@ -48,10 +49,6 @@ FORMATETC TFormatEnum::GetFormatEtc(uint16_t Format) const {
 
 namespace {
 
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // A view of size bytes at data, or nothing.
 QByteArray View(const uint8_t* data, size_t size) {
   if (!data || size == 0) return {};
@@ -75,6 +72,38 @@ QByteArray WithHandle(HGLOBAL handle, F&& fn) {
   if (!data) return {};
   const TScopeExit unlock([handle] { GlobalUnlock(handle); });
   return fn(data, size);
+}
+
+// The UTF-16 units of a block up to the first zero unit (or its end; an odd last byte is
+// dropped), two bytes each, exchanged within each unit for big-endian.
+QByteArray UnicodeText(const uint8_t* block, size_t size, bool bigEndian) {
+  size_t length = size & ~size_t(1);
+  for (size_t i = 0; i < length; i += 2) {
+    if (block[i] == 0 && block[i + 1] == 0) {
+      length = i;
+      break;
+    }
+  }
+  if (!bigEndian) return View(block, length);
+  QByteArray swapped = Allocate(length);
+  auto* out = reinterpret_cast<uint8_t*>(swapped.data());
+  for (size_t i = 0; i < length; i += 2) {
+    out[i] = block[i + 1];
+    out[i + 1] = block[i];
+  }
+  return swapped;
+}
+
+// A device-independent bitmap as a file: "BM" and twelve zero bytes, then the block.
+QByteArray DibFile(const uint8_t* block, size_t size) {
+  if (size == 0) return {};
+  constexpr size_t FileHeaderSize = 14;
+  QByteArray file = Allocate(FileHeaderSize + size);
+  std::memset(file.data(), 0, FileHeaderSize);
+  file[0] = 'B';
+  file[1] = 'M';
+  std::memcpy(file.data() + FileHeaderSize, block, size);
+  return file;
 }
 
 QByteArray BitmapFile(const uint8_t* data, size_t size) {
@@ -114,7 +143,7 @@ QByteArray MediumToBytes(const void* Block, HGLOBAL Handle, uint16_t Format, boo
   }
   if (Format == ids.RegEditHexData) {
     if (!block || Size < 4) return {};
-    const uint32_t count = ReadLE32(block);
+    const auto count = qFromLittleEndian<uint32_t>(block);
     return count <= Size - 4 ? View(block + 4, count) : QByteArray();
   }
   switch (Format) {
@@ -124,38 +153,12 @@ QByteArray MediumToBytes(const void* Block, HGLOBAL Handle, uint16_t Format, boo
       const void* zero = std::memchr(block, 0, Size);
       return View(block, zero ? size_t(static_cast<const uint8_t*>(zero) - block) : Size);
     }
-    case CF_UNICODETEXT: {
-      if (!block) return {};
-      size_t length = Size & ~size_t(1);
-      for (size_t i = 0; i < length; i += 2) {
-        if (block[i] == 0 && block[i + 1] == 0) {
-          length = i;
-          break;
-        }
-      }
-      if (!BigEndian) return View(block, length);
-      QByteArray swapped = Allocate(length);
-      auto* out = reinterpret_cast<uint8_t*>(swapped.data());
-      for (size_t i = 0; i < length; i += 2) {
-        out[i] = block[i + 1];
-        out[i + 1] = block[i];
-      }
-      return swapped;
-    }
+    case CF_UNICODETEXT: return block ? UnicodeText(block, Size, BigEndian) : QByteArray();
     case CF_BITMAP: return WithHandle(Handle, BitmapFile);
     case CF_METAFILEPICT:
       if (!block || Size <= MetaFilePictHeaderSize) return {};
       return View(block + MetaFilePictHeaderSize, Size - MetaFilePictHeaderSize);
-    case CF_DIB: {
-      if (!block || Size == 0) return {};
-      constexpr size_t FileHeaderSize = 14;
-      QByteArray file = Allocate(FileHeaderSize + Size);
-      std::memset(file.data(), 0, FileHeaderSize);
-      file[0] = 'B';
-      file[1] = 'M';
-      std::memcpy(file.data() + FileHeaderSize, block, Size);
-      return file;
-    }
+    case CF_DIB: return block ? DibFile(block, Size) : QByteArray();
     case CF_PALETTE: return WithHandle(Handle, LogPalette);
     case CF_ENHMETAFILE:
       return WithHandle(Handle, [](const uint8_t* data, size_t size) {

@@ -197,6 +197,9 @@ protected:
   // The whole content of the first file of a pasted or dropped file list, opened as loading
   // opens a document (the same open error for what cannot be loaded).
   QByteArray ReadImportedFile(const QString& FileName);
+  // The bytes a file list brings: the first file's content, or with DROPEFFECT_LINK every
+  // name followed by a zero byte. S_OK once a file was read or a name taken.
+  HRESULT ReadFileList(HGLOBAL List, DROPEFFECT Effect, QByteArray& Data);
   // Ctrl+C, Ctrl+X and Ctrl+V after the base control's shortcuts.
   void ShortcutKey(uint16_t Key, TShiftState Shift) override;
 
