@@ -70,11 +70,6 @@ QString WindowsFormatMimeType(const QString& name);
 // application/x-qt-windows-mime form. A later call for the same format replaces the type.
 void RegisterClipboardFormatMimeType(uint16_t format, const QString& mimeType);
 
-// The LCID of the user's language (its primary language with the default sublanguage, as a
-// Windows program would find in CF_LOCALE); 0x0409 (English, United States) for a language
-// without one.
-uint32_t GetUserDefaultLCID();
-
 // One of our data objects offered as QMimeData: the formats it enumerates, under their MIME
 // types, each rendered by the object's GetData only when asked for. The adapter holds a
 // reference to the object and releases it when Qt deletes the adapter (when another program
@@ -147,14 +142,5 @@ private:
 // The data object behind a QMimeData: the object itself when data is one of our adapters,
 // otherwise a new TMimeDataObject over data.
 ComPtr<IDataObject> DataObjectFromMimeData(const QMimeData* data);
-
-// The local files a text/uri-list (or x-special/gnome-copied-files) text names, as bytes in
-// the file system's encoding: file: URLs without a host or with "localhost", percent escapes
-// decoded byte by byte. Other URLs and comment lines are skipped.
-std::vector<QByteArray> LocalFilesFromUriList(const QByteArray& uriList);
-
-// The markup of a text/html payload as UTF-8: UTF-16 (with a byte order mark, or recognised
-// by a zero in the first character's high byte) is converted, anything else kept as it is.
-QByteArray HtmlAsUtf8(const QByteArray& html);
 
 }  // namespace vexa

@@ -11,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "platform/Ole.h"
 #include "platform/OleMimeData.h"
+#include "platform/OleMimePayloads.h"
 
 using namespace vexa;
 

@@ -18,6 +18,7 @@
 #include "platform/Ole.h"
 #include "platform/OleClipboard.h"
 #include "platform/OleMimeData.h"
+#include "platform/OleMimePayloads.h"
 
 using namespace vexa;
 using vexa::test::BlockObject;
