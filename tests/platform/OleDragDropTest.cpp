@@ -34,7 +34,7 @@ public:
   struct TCall {
     QString Name;
     uint32_t KeyState = 0;
-    POINTL Point;
+    POINTL Point{};
     DROPEFFECT EffectIn = 0;
     bool HasData = false;
   };
@@ -192,9 +192,13 @@ TEST_F(OleDropTargetTest, TheTargetsChoiceIsLimitedToTheAllowedActions) {
     Target->Effect = c.chosen;
     Send(QEvent::DragEnter, c.allowed);
     EXPECT_EQ(Send(QEvent::DragMove, c.allowed), c.accepted);
-    if (c.accepted) EXPECT_EQ(LastAction, c.action);
+    if (c.accepted) {
+      EXPECT_EQ(LastAction, c.action);
+    }
     EXPECT_EQ(Send(QEvent::Drop, c.allowed), c.accepted);
-    if (c.accepted) EXPECT_EQ(LastAction, c.action);
+    if (c.accepted) {
+      EXPECT_EQ(LastAction, c.action);
+    }
   }
 }
 
@@ -363,7 +367,7 @@ TEST_F(OleDragSourceTest, AVirtualFileIsOfferedAsAFileWrittenWhenAsked) {
 
 TEST_F(OleDragSourceTest, ANameThatLeavesTheFolderIsNotExported) {
   const TKorHClipFormatIdsForTest ids;
-  for (const QByteArray name : {QByteArray("../x.bin"), QByteArray(".."), QByteArray("a/b")}) {
+  for (const QByteArray& name : {QByteArray("../x.bin"), QByteArray(".."), QByteArray("a/b")}) {
     SCOPED_TRACE(name.toStdString());
     QByteArray descriptor(int(FileGroupDescriptorSize), '\0');
     descriptor[0] = 1;
