@@ -224,6 +224,43 @@ TEST_F(ClipboardTest, KeysRunTheirCommandWithCtrlAloneWhenAllowed) {
   EXPECT_EQ(Data(), start);
 }
 
+TEST_F(ClipboardTest, WhatCanBeCopiedCutAndPasted) {
+  struct Case {
+    const char* name;
+    QByteArray document;
+    bool select;
+    bool readOnly;
+    bool noSizeChange;
+    bool accepted;  // the clipboard offers a format the control takes
+    bool canCopy, canCut, canPaste;
+  };
+  const Case cases[] = {
+      {"empty document", {}, false, false, false, true, false, false, true},
+      {"empty document, size locked", {}, false, false, true, true, false, false, false},
+      {"nothing selected", "0123", false, false, false, true, false, false, true},
+      {"a selection", "0123", true, false, false, true, true, true, true},
+      {"read-only view", "0123", true, true, false, true, true, false, false},
+      {"size locked", "0123", true, false, true, true, true, false, true},
+      {"nothing the control takes", "0123", true, false, false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Load(c.document);
+    if (c.select) E->SetSelection(1, 2);
+    E->SetReadOnlyView(c.readOnly);
+    E->SetNoSizeChange(c.noSizeChange);
+    if (c.accepted)
+      OfferPrivate("xy");
+    else
+      Offer("application/x-unknown", "xy");
+    EXPECT_EQ(E->CanCopy(), c.canCopy) << c.name;
+    EXPECT_EQ(E->CanCut(), c.canCut) << c.name;
+    EXPECT_EQ(E->CanPaste(), c.canPaste) << c.name;
+    EXPECT_EQ(E->PasteFromClipboard(), c.canPaste) << c.name;
+    EXPECT_EQ(Data() != c.document, c.canPaste) << c.name;
+    E->SetNoSizeChange(false);
+  }
+}
+
 // ---- text and markup from other programs -------------------------------------------------------
 
 TEST_F(ClipboardTest, TextFromAnotherProgramAsksWhichFormatToTake) {
