@@ -55,6 +55,53 @@ void MoveBookmarksWith(TCustomKorHexEditor& Editor, int32_t Pos, const TLengthCh
   Editor.ShiftBookmarks(Pos + Change.Before, Change.After - Change.Before);
 }
 
+// The nibble step moved the data from Pos by half a byte: move it back, then the saved byte at
+// Pos and the trailing spare byte are as before the step.
+void RevertNibbleStep(TCustomKorHexEditor& Editor, bool Deleted, int32_t Pos, const uint8_t* Saved) {
+  const int32_t size = Editor.DataSize();
+  if (Pos < 0 || Pos >= size) return;
+  if (Deleted) {
+    Editor.AppendRaw(nullptr, 1);
+    uint8_t* p = Editor.DataStorage().Memory();
+    p[size] = 0;
+    for (int32_t i = size; i > Pos; --i) p[i] = uint8_t(p[i - 1] << 4 | p[i] >> 4);
+    p[Pos] >>= 4;
+  } else {
+    uint8_t* p = Editor.DataStorage().Memory();
+    for (int32_t i = Pos; i < size - 1; ++i) p[i] = uint8_t(p[i] << 4 | p[i + 1] >> 4);
+    p[size - 1] = uint8_t(p[size - 1] << 4);
+  }
+  Editor.WriteBuffer(Saved, Pos, 1);
+  Editor.DataStorage().SetSize(Editor.DataSize() - 1);
+  Editor.UpdateGridSize();
+}
+
+// Puts the bytes back as they were before the record's change; Data is the record's data area.
+void RevertRecordData(TCustomKorHexEditor& Editor, const TKorHUndoHeader& H, const uint8_t* Data) {
+  const int32_t pos = H.Position;
+  switch (H.Kind()) {
+    case rkChangeBytes:
+    case rkConvert: Editor.WriteBuffer(Data, pos, H.Count); break;
+    case rkRemove: Editor.InsertRaw(Data, H.Count, pos); break;
+    case rkInsert: Editor.DeleteRange(pos, pos + H.Count, -1, -1); break;
+    case rkReplace: Editor.ReplaceRaw(Data, pos, H.Count, H.ReplCount); break;
+    case rkAppend:
+      Editor.DataStorage().CheckPosition(pos);
+      Editor.MoveColRow(2, 2, true, true);
+      Editor.DataStorage().SetSize(pos);
+      Editor.UpdateGridSize();
+      break;
+    case rkAllData:
+      Editor.DataStorage().SetSize(H.Count);
+      Editor.WriteBuffer(Data, 0, H.Count);
+      Editor.UpdateGridSize();
+      break;
+    case rkInsertNibble:
+    case rkDeleteNibble: RevertNibbleStep(Editor, H.Kind() == rkDeleteNibble, pos, Data); break;
+    default: break;  // a cursor move restores the view state only
+  }
+}
+
 }  // namespace
 
 // ---- the hooks of the recording gate --------------------------------------------------------
@@ -269,47 +316,7 @@ void TCustomKorHexEditor::UndoTopRecord() {
   const uint8_t* data = storage.TopData();
   const int32_t pos = h.Position;
 
-  switch (kind) {
-    case rkChangeBytes:
-    case rkConvert: WriteBuffer(data, pos, h.Count); break;
-    case rkRemove: InsertRaw(data, h.Count, pos); break;
-    case rkInsert: DeleteRange(pos, pos + h.Count, -1, -1); break;
-    case rkReplace: ReplaceRaw(data, pos, h.Count, h.ReplCount); break;
-    case rkAppend:
-      FDataStorage->CheckPosition(pos);
-      MoveColRow(2, 2, true, true);
-      FDataStorage->SetSize(pos);
-      UpdateGridSize();
-      break;
-    case rkAllData:
-      FDataStorage->SetSize(h.Count);
-      WriteBuffer(data, 0, h.Count);
-      UpdateGridSize();
-      break;
-    case rkInsertNibble:
-    case rkDeleteNibble: {
-      // The nibble step moved the data from pos by half a byte: move it back, then the saved
-      // byte at pos and the trailing spare byte are as before the step.
-      const int32_t size = DataSize();
-      if (pos < 0 || pos >= size) break;
-      if (kind == rkDeleteNibble) {
-        AppendRaw(nullptr, 1);
-        uint8_t* p = FDataStorage->Memory();
-        p[size] = 0;
-        for (int32_t i = size; i > pos; --i) p[i] = uint8_t(p[i - 1] << 4 | p[i] >> 4);
-        p[pos] >>= 4;
-      } else {
-        uint8_t* p = FDataStorage->Memory();
-        for (int32_t i = pos; i < size - 1; ++i) p[i] = uint8_t(p[i] << 4 | p[i + 1] >> 4);
-        p[size - 1] = uint8_t(p[size - 1] << 4);
-      }
-      WriteBuffer(data, pos, 1);
-      FDataStorage->SetSize(DataSize() - 1);
-      UpdateGridSize();
-      break;
-    }
-    default: break;  // a cursor move restores the view state only
-  }
+  RevertRecordData(*this, h, data);
   if (kind != rkChangeBytes && kind != rkCursorMove) TruncateChangedBytes(pos);
   // Bookmarks moved by the change go back (the record holds the new length as its count).
   if (const auto change = LengthChangeOf(h)) MoveBookmarksWith(*this, pos, change->Opposite());

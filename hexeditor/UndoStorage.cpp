@@ -70,6 +70,61 @@ QByteArray Utf8Cut(const QString& Text, int MaxChars, int MaxBytes) {
   return bytes;
 }
 
+// What a record of a kind holds: its stored count and replaced count, the bytes it copies from
+// the document into its data area, and a group's cut description.
+struct TRecordPlan {
+  int32_t RecCount = 0;
+  int32_t RecRepl = 0;
+  int32_t CopyPos = 0;
+  int32_t CopyCount = 0;
+  QByteArray GroupText;
+};
+
+TRecordPlan PlanRecord(TKorHUndoRecordKind Kind, int32_t Pos, int32_t Count, int32_t ReplCount, int32_t DataSize,
+                       const QString& Description) {
+  TRecordPlan plan;
+  plan.RecCount = Count;
+  plan.CopyPos = Pos;
+  switch (Kind) {
+    case rkChangeBytes:
+    case rkRemove:
+    case rkConvert: plan.CopyCount = Count; break;
+    case rkReplace:
+      plan.RecCount = ReplCount;
+      plan.RecRepl = Count;
+      plan.CopyCount = Count;
+      break;
+    case rkInsertNibble:
+    case rkDeleteNibble: plan.CopyCount = 1; break;
+    case rkAllData:
+      plan.CopyPos = 0;
+      plan.RecCount = plan.CopyCount = DataSize;
+      break;
+    case rkGroup: plan.GroupText = Utf8Cut(Description, 255, 255); break;
+    default: break;
+  }
+  return plan;
+}
+
+// What follows a record's data area: the description and its length (when there is one), the
+// selection triple (when there is one) and the closing length.
+void WriteRecordTail(uint8_t* Tail, const QByteArray& Description, const TKorHUndoViewState* Selection,
+                     int32_t Length) {
+  if (!Description.isEmpty()) {
+    std::memcpy(Tail, Description.constData(), static_cast<size_t>(Description.size()));
+    Tail += Description.size();
+    PutInt(Tail, static_cast<int32_t>(Description.size()));
+    Tail += 4;
+  }
+  if (Selection) {
+    PutInt(Tail, Selection->SelectionStart);
+    PutInt(Tail + 4, Selection->SelectionEnd);
+    PutInt(Tail + 8, Selection->SelectionAnchor);
+    Tail += 12;
+  }
+  PutInt(Tail, Length);
+}
+
 }  // namespace
 
 int RecordKindOf(uint32_t Flags) {
@@ -114,32 +169,9 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
   if (Kind == rkGroup && Count > FRecordCount) return false;
 
   const int32_t dataSize = Host.UndoDataSize();
-  int32_t recCount = Count;
-  int32_t recRepl = 0;
-  // The bytes copied from the document into the data area, and the area's length N + 1.
-  int32_t copyPos = Pos;
-  int32_t copyCount = 0;
-  QByteArray groupText;
-  switch (Kind) {
-    case rkChangeBytes:
-    case rkRemove:
-    case rkConvert: copyCount = Count; break;
-    case rkReplace:
-      recCount = ReplCount;
-      recRepl = Count;
-      copyCount = Count;
-      break;
-    case rkInsertNibble:
-    case rkDeleteNibble: copyCount = 1; break;
-    case rkAllData:
-      copyPos = 0;
-      recCount = copyCount = dataSize;
-      break;
-    case rkGroup: groupText = Utf8Cut(Description, 255, 255); break;
-    default: break;
-  }
-  if (copyCount > 0 && (copyPos < 0 || int64_t(copyPos) + copyCount > dataSize)) return false;
-  const int64_t area = Kind == rkGroup ? 1 + groupText.size() : std::max<int64_t>(copyCount, 1);
+  const TRecordPlan plan = PlanRecord(Kind, Pos, Count, ReplCount, dataSize, Description);
+  if (plan.CopyCount > 0 && (plan.CopyPos < 0 || int64_t(plan.CopyPos) + plan.CopyCount > dataSize)) return false;
+  const int64_t area = Kind == rkGroup ? 1 + plan.GroupText.size() : std::max<int64_t>(plan.CopyCount, 1);
 
   const TKorHUndoViewState state = Host.UndoViewState();
   uint32_t flags = (1u << Kind) | (state.Flags & rfStateMask);
@@ -151,19 +183,12 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
   const int64_t length =
       kDataOffset + area + 4 + (hasSelection ? 12 : 0) + (Description.isEmpty() ? 0 : description.size() + 4);
   const int64_t start = Size();
-  if (start + length > INT32_MAX) return false;
-  try {
-    TMemoryStream::SetSize(start + length);
-  } catch (const EOutOfMemory&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (start + length > INT32_MAX || !TryGrow(start + length)) return false;
 
   uint8_t* rec = Memory() + start;
   std::memset(rec, 0, static_cast<size_t>(length));
   try {
-    if (copyCount > 0) Host.UndoReadData(rec + kDataOffset, copyPos, copyCount);
+    if (plan.CopyCount > 0) Host.UndoReadData(rec + kDataOffset, plan.CopyPos, plan.CopyCount);
     if (Kind == rkChangeBytes || Kind == rkInsertNibble || Kind == rkDeleteNibble) {
       if (Host.UndoByteChanged(Pos)) flags |= rfByteChanged;
       if (Kind == rkChangeBytes && Count == 2 && Host.UndoByteChanged(Pos + 1)) flags |= rfNextByteChanged;
@@ -173,33 +198,20 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
     return false;
   }
   if (Kind == rkGroup) {
-    rec[kDataOffset] = static_cast<uint8_t>(groupText.size());
-    std::memcpy(rec + kDataOffset + 1, groupText.constData(), static_cast<size_t>(groupText.size()));
+    rec[kDataOffset] = static_cast<uint8_t>(plan.GroupText.size());
+    std::memcpy(rec + kDataOffset + 1, plan.GroupText.constData(), static_cast<size_t>(plan.GroupText.size()));
   }
   TKorHUndoHeader header;
   header.Length = static_cast<int32_t>(length);
   header.Flags = flags;
   header.CaretPosition = Kind == rkCursorMove ? Pos : state.CaretPosition;
   header.Position = Pos;
-  header.Count = recCount;
-  header.ReplCount = recRepl;
+  header.Count = plan.RecCount;
+  header.ReplCount = plan.RecRepl;
   header.Translation = state.Translation;
   header.BytesPerUnit = state.BytesPerUnit;
   EncodeHeader(rec, header);
-  uint8_t* tail = rec + kDataOffset + area;
-  if (!Description.isEmpty()) {
-    std::memcpy(tail, description.constData(), static_cast<size_t>(description.size()));
-    tail += description.size();
-    PutInt(tail, static_cast<int32_t>(description.size()));
-    tail += 4;
-  }
-  if (hasSelection) {
-    PutInt(tail, state.SelectionStart);
-    PutInt(tail + 4, state.SelectionEnd);
-    PutInt(tail + 8, state.SelectionAnchor);
-    tail += 12;
-  }
-  PutInt(tail, static_cast<int32_t>(length));
+  WriteRecordTail(rec + kDataOffset + area, description, hasSelection ? &state : nullptr, static_cast<int32_t>(length));
 
   // The record is in place: only now does the rest of the storage change.
   DiscardRedo();
@@ -209,6 +221,17 @@ bool TKorHUndoStorage::AddRecord(TKorHUndoHost& Host, TKorHUndoRecordKind Kind, 
   TrimBefore(static_cast<int32_t>(length));
   if (Kind == rkCursorMove) SetTopSelection(Pos, Count);
   return true;
+}
+
+bool TKorHUndoStorage::TryGrow(int64_t NewSize) {
+  try {
+    TMemoryStream::SetSize(NewSize);
+    return true;
+  } catch (const EOutOfMemory&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void TKorHUndoStorage::TrimBefore(int32_t NewLength) {

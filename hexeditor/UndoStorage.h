@@ -161,6 +161,8 @@ public:
 private:
   int32_t ReadInt(int64_t Offset) const;
   void WriteInt(int64_t Offset, int32_t Value);
+  // Grows the stream to NewSize; false, with the stream as it was, when memory runs out.
+  bool TryGrow(int64_t NewSize);
   // Drops old records in front of the newest one (NewLength bytes) while the older part
   // alone exceeds MaxUndo.
   void TrimBefore(int32_t NewLength);
