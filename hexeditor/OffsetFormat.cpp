@@ -96,13 +96,10 @@ uint32_t FromRadixText(const QString& Text, int Radix) {
 
 // --- Offset format -----------------------------------------------------------------------
 
-TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues& Layout, int RulerUnit) {
-  TKorHOffsetFormat f;
-  f.Format = Text;
-  if (Text.isEmpty()) return f;
-  FormatReader r(Text);
+namespace {
 
-  // Unit: "R%", "C%", digits "%", "%" alone, or nothing (the ruler unit).
+// Unit: "R%", "C%", digits "%", "%" alone, or nothing (the ruler unit).
+void ReadUnit(FormatReader& r, const TKorHLayoutValues& Layout, int RulerUnit, TKorHOffsetFormat& f) {
   if (StartsWithUnitLetter(r, u'R')) {
     f.Flags.Include(ofRowUnit);
     f.UnitSize = static_cast<uint32_t>(Layout.BytesPerRow);
@@ -127,8 +124,10 @@ TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues
   }
   if (!IsValidUnit(f.UnitSize))
     throw EKorHexEditor(Format(msgInvalidUnit, {static_cast<long long>(f.UnitSize % 256u)}));
+}
 
-  // Width: "-!" automatic, digits "!", "!" alone or nothing (MinWidth 1).
+// Width: "-!" automatic, digits "!", "!" alone or nothing (MinWidth 1).
+void ReadWidth(FormatReader& r, TKorHOffsetFormat& f) {
   if (r.Peek() == QLatin1Char('-') && r.Peek(1) == QLatin1Char('!')) {
     f.Flags.Include(ofAutoWidth);
     f.MinWidth = 1;
@@ -141,8 +140,10 @@ TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues
       r.Skip(1);
     }
   }
+}
 
-  // Radix: digits ":".
+// Radix: digits ":".
+void ReadRadix(FormatReader& r, TKorHOffsetFormat& f) {
   const qsizetype run = r.DigitRun();
   if (run == 0) throw EKorHexEditor(Format(msgOffsetMissingChar, {QStringLiteral("number radix")}));
   if (r.Peek(run) != QLatin1Char(':')) throw EKorHexEditor(Format(msgOffsetMissingChar, {QStringLiteral(":")}));
@@ -150,6 +151,19 @@ TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues
   if (radix < 2 || radix > 16) throw EKorHexEditor(Format(msgOffsetInvalidRadix, {static_cast<long long>(radix)}));
   f.Radix = static_cast<uint8_t>(radix);
   r.Skip(1);
+}
+
+}  // namespace
+
+TKorHOffsetFormat ParseOffsetFormat(const QString& Text, const TKorHLayoutValues& Layout, int RulerUnit) {
+  TKorHOffsetFormat f;
+  f.Format = Text;
+  if (Text.isEmpty()) return f;
+  FormatReader r(Text);
+
+  ReadUnit(r, Layout, RulerUnit, f);
+  ReadWidth(r, f);
+  ReadRadix(r, f);
 
   // Prefix "|" suffix.
   const QString rest = r.Rest();
