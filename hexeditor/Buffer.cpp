@@ -304,17 +304,8 @@ void TCustomKorHexEditor::InsertRaw(const void* Buffer, int32_t Count, int32_t P
   UpdateGridSize();
 }
 
-void TCustomKorHexEditor::AppendRaw(const void* Buffer, int32_t Count) {
-  CheckGrowth(Count);
-  const int32_t oldSize = DataSize();
-  if (oldSize == 0) {
-    FDataStorage->SetPosition(0);
-    FChangedBytes.SetSize(0);
-  }
-  FDataStorage->SetSize(int64_t(oldSize) + Count);
-  if (Buffer) WriteBuffer(Buffer, oldSize, Count);
-  UpdateGridSize();
-}
+// Appending is inserting at the end.
+void TCustomKorHexEditor::AppendRaw(const void* Buffer, int32_t Count) { InsertRaw(Buffer, Count, DataSize()); }
 
 void TCustomKorHexEditor::ReplaceRaw(const void* Buffer, int32_t Pos, int32_t OldCount, int32_t NewCount) {
   FDataStorage->AddressOf(Pos, OldCount);

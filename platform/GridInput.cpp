@@ -178,42 +178,37 @@ bool ButtonOf(Qt::MouseButton b, TMouseButton& out) {
 }
 }  // namespace
 
-void TCustomGrid::mousePressEvent(QMouseEvent* e) {
+TShiftState TCustomGrid::TakeMouseEvent(QMouseEvent* e) {
   NoteMouseEvent(*e);
   FMousePos = e->position().toPoint();
   e->accept();
+  return ShiftStateOf(e->modifiers(), e->buttons());
+}
+
+void TCustomGrid::mousePressEvent(QMouseEvent* e) {
+  const TShiftState shift = TakeMouseEvent(e);
   TMouseButton button;
   if (!ButtonOf(e->button(), button)) return;
-  const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
   Guarded([&] { MouseDown(button, shift, FMousePos.x(), FMousePos.y()); });
 }
 
 void TCustomGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-  NoteMouseEvent(*e);
-  FMousePos = e->position().toPoint();
-  e->accept();
+  const TShiftState shift = TakeMouseEvent(e) | ssDouble;
   TMouseButton button;
   if (!ButtonOf(e->button(), button)) return;
-  const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons()) | ssDouble;
   if (button == mbLeft) Guarded([&] { DblClick(); });
   Guarded([&] { MouseDown(button, shift, FMousePos.x(), FMousePos.y()); });
 }
 
 void TCustomGrid::mouseMoveEvent(QMouseEvent* e) {
-  NoteMouseEvent(*e);
-  FMousePos = e->position().toPoint();
-  e->accept();
-  const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
+  const TShiftState shift = TakeMouseEvent(e);
   Guarded([&] { MouseMove(shift, FMousePos.x(), FMousePos.y()); });
 }
 
 void TCustomGrid::mouseReleaseEvent(QMouseEvent* e) {
-  NoteMouseEvent(*e);
-  FMousePos = e->position().toPoint();
-  e->accept();
+  const TShiftState shift = TakeMouseEvent(e);
   TMouseButton button;
   if (!ButtonOf(e->button(), button)) return;
-  const TShiftState shift = ShiftStateOf(e->modifiers(), e->buttons());
   Guarded([&] { MouseUp(button, shift, FMousePos.x(), FMousePos.y()); });
 }
 

@@ -274,6 +274,9 @@ protected:
   void scrollContentsBy(int dx, int dy) override;
 
 private:
+  // The common start of the mouse handlers: notes, accepts and keeps the event's position;
+  // answers its shift state.
+  TShiftState TakeMouseEvent(QMouseEvent* e);
   void LayoutChanged();
   void UpdateScrollBars();
   void MoveTopLeft(int ALeft, int ATop);
