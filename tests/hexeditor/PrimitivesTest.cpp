@@ -162,6 +162,27 @@ TEST_F(PrimitivesTest, CaretStaysOnTheDataWhenAReplacementShrinksIt) {
   }
 }
 
+// A digit typed over a selection in insert mode, with the caret on the low digit of the last
+// byte: the data shrinks under the caret, which must end on a cell that takes digits, not on
+// the low digit of the append point (which has none).
+TEST_F(PrimitivesTest, TypingOverASelectionLeavesTheCaretOnACellThatTakesDigits) {
+  Load(QByteArray(17, '\x3c'));
+  Editor->SetReadOnlyView(false);
+  Editor->SetBytesPerRow(14);
+  Editor->SetInsertMode(true);
+  Editor->MoveCaretToPos(16, false);
+  QTest::keyClick(Editor.get(), Qt::Key_Right);  // the low digit of the last byte
+  ASSERT_EQ(Editor->CaretPosition(), 16);
+  Editor->SetSelection(14, 15);
+  QTest::keyClick(Editor.get(), Qt::Key_0);
+  ASSERT_EQ(Data(), QByteArray(14, '\x3c') + QByteArray(1, '\0') + QByteArray(1, '\x3c'));
+  const bool lowDigitOfAppendPoint =
+      Editor->CaretPosition() == Editor->DataSize() && !Editor->CaretInCharField() && (Editor->Col() - 2) % 2 != 0;
+  EXPECT_FALSE(lowDigitOfAppendPoint) << "column " << Editor->Col();
+  QTest::keyClick(Editor.get(), Qt::Key_5);  // taken where the caret stands
+  EXPECT_EQ(Editor->DataSize(), 17);
+}
+
 // Replacements that end at the end of the data, where the row of the old caret position can
 // be gone afterwards: each completes whole (one step, the caret on the data, undone by one
 // undo) in both modes, and one that cannot be made changes nothing.
