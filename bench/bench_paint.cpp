@@ -1,7 +1,9 @@
 // Full repaints of a 1280 x 1024 view of the control, for a 1 KiB and a 1 GiB document (the
 // latter scrolled to its middle, with a selection across the view). Painting visits only the
-// visible cells, so both should cost the same: the run prints the ratio of the two repaint
-// times (target close to 1) and the repaints per second.
+// visible cells, so both should cost the same: the run prints the time of one repaint (target
+// <= 2.5 ms), the repaints per second, and the ratio of the two repaint times (target close
+// to 1). Beside the wall time it prints the painting thread's CPU time per repaint, which
+// other work on a shared machine inflates far less.
 //
 //   build/bench/bench_paint
 
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -21,7 +24,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::map<int64_t, double> gSecondsPerRepaint;
+struct Repaint {
+  double Seconds;     // wall time of one repaint
+  double CpuSeconds;  // the painting thread's CPU time of one repaint
+};
+std::map<int64_t, Repaint> gRepaints;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void Fill(vexa::TCustomKorHexEditor& editor, int64_t size) {
   auto& storage = editor.DataStorage();
@@ -53,12 +66,14 @@ void BM_FullRepaint(benchmark::State& state) {
   editor.viewport()->render(&image);  // warm up fonts and glyph caches
 
   const auto t0 = Clock::now();
+  const double cpu0 = ThreadCpuSeconds();
   for (auto _ : state) {
     editor.viewport()->render(&image);
     benchmark::DoNotOptimize(image.constBits());
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  gSecondsPerRepaint[size] = seconds / double(state.iterations());
+  const double cpu = ThreadCpuSeconds() - cpu0;
+  gRepaints[size] = {seconds / double(state.iterations()), cpu / double(state.iterations())};
   state.counters["repaints_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(size > 4096 ? "1 GiB document" : "1 KiB document");
 }
@@ -76,14 +91,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const auto small = gSecondsPerRepaint.find(1024);
-  const auto large = gSecondsPerRepaint.find(vexa::bench::Scaled<int64_t>(int64_t(1) << 30, 16 << 20));
-  if (small != gSecondsPerRepaint.end() && large != gSecondsPerRepaint.end()) {
+  const auto small = gRepaints.find(1024);
+  const auto large = gRepaints.find(vexa::bench::Scaled<int64_t>(int64_t(1) << 30, 16 << 20));
+  if (small != gRepaints.end() && large != gRepaints.end()) {
+    const Repaint& s = small->second;
+    const Repaint& l = large->second;
     std::printf(
-        "full repaint 1280 x 1024: 1 KiB %.3f ms (%.0f/s), 1 GiB %.3f ms (%.0f/s); "
-        "1 GiB / 1 KiB = %.2f (target close to 1)\n",
-        small->second * 1e3, 1.0 / small->second, large->second * 1e3, 1.0 / large->second,
-        large->second / small->second);
+        "full repaint 1280 x 1024 (load average %s): 1 KiB %.3f ms (%.3f ms CPU, %.0f/s), "
+        "1 GiB %.3f ms (%.3f ms CPU, %.0f/s) (target <= 2.5 ms); 1 GiB / 1 KiB = %.2f, "
+        "in CPU time %.2f (target close to 1)\n",
+        vexa::bench::LoadAverage().constData(), s.Seconds * 1e3, s.CpuSeconds * 1e3, 1.0 / s.Seconds, l.Seconds * 1e3,
+        l.CpuSeconds * 1e3, 1.0 / l.Seconds, l.Seconds / s.Seconds, l.CpuSeconds / s.CpuSeconds);
   }
   return 0;
 }
