@@ -8,7 +8,7 @@
 #include "hexeditor/Messages.h"
 #include "hexeditor/Translation.h"
 #include "platform/CodePages.h"
-#include "platform/OleMimeData.h"
+#include "platform/Ole.h"
 #include "platform/SysUtils.h"
 
 namespace vexa {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
@@ -350,6 +351,43 @@ QString ClipboardFormatName(uint32_t format) {
   QByteArray name;
   if (!LookUpFormatName(format, name)) return {};
   return QString::fromLatin1(name);
+}
+
+// ---- MIME types of registered formats --------------------------------------------------------
+
+namespace {
+
+struct TMimeRegistry {
+  std::mutex Lock;
+  std::map<uint16_t, QString> ByFormat;
+};
+
+TMimeRegistry& MimeRegistry() {
+  static TMimeRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+void RegisterClipboardFormatMimeType(uint16_t format, const QString& mimeType) {
+  TMimeRegistry& registry = MimeRegistry();
+  std::lock_guard guard(registry.Lock);
+  registry.ByFormat[format] = mimeType;
+}
+
+QString RegisteredMimeType(uint16_t format) {
+  TMimeRegistry& registry = MimeRegistry();
+  std::lock_guard guard(registry.Lock);
+  const auto it = registry.ByFormat.find(format);
+  return it == registry.ByFormat.end() ? QString() : it->second;
+}
+
+uint16_t FormatOfRegisteredMimeType(const QString& mimeType) {
+  TMimeRegistry& registry = MimeRegistry();
+  std::lock_guard guard(registry.Lock);
+  for (const auto& [format, type] : registry.ByFormat)
+    if (type.compare(mimeType, Qt::CaseInsensitive) == 0) return format;
+  return 0;
 }
 
 // ---- Initialisation ------------------------------------------------------------------------

@@ -268,6 +268,15 @@ int GetClipboardFormatNameA(uint32_t format, char* buffer, int maxCount);
 // The registered name of format as a QString; empty for a standard or unknown format.
 QString ClipboardFormatName(uint32_t format);
 
+// Gives a registered format a MIME type of its own, under which the clipboard and drag and
+// drop bridge (OleMimeData.h) offers and accepts it instead of the
+// application/x-qt-windows-mime form. A later call for the same format replaces the type.
+void RegisterClipboardFormatMimeType(uint16_t format, const QString& mimeType);
+// The MIME type given to format; empty when it has none.
+QString RegisteredMimeType(uint16_t format);
+// The format a MIME type was given to (compared without regard to case); 0 when none.
+uint16_t FormatOfRegisteredMimeType(const QString& mimeType);
+
 inline constexpr uint32_t TYMED_NULL = 0;
 inline constexpr uint32_t TYMED_HGLOBAL = 1;
 inline constexpr uint32_t TYMED_FILE = 2;

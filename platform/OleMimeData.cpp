@@ -17,33 +17,6 @@ namespace vexa {
 
 namespace {
 
-// ---- MIME types of registered formats --------------------------------------------------------
-
-struct TMimeRegistry {
-  std::mutex Lock;
-  std::map<uint16_t, QString> ByFormat;
-};
-
-TMimeRegistry& MimeRegistry() {
-  static TMimeRegistry registry;
-  return registry;
-}
-
-QString RegisteredMimeType(uint16_t format) {
-  TMimeRegistry& registry = MimeRegistry();
-  std::lock_guard guard(registry.Lock);
-  const auto it = registry.ByFormat.find(format);
-  return it == registry.ByFormat.end() ? QString() : it->second;
-}
-
-uint16_t FormatOfRegisteredMimeType(const QString& mimeType) {
-  TMimeRegistry& registry = MimeRegistry();
-  std::lock_guard guard(registry.Lock);
-  for (const auto& [format, type] : registry.ByFormat)
-    if (type.compare(mimeType, Qt::CaseInsensitive) == 0) return format;
-  return 0;
-}
-
 const QString WindowsMimePrefix = QStringLiteral("application/x-qt-windows-mime;value=\"");
 
 // The registered name an application/x-qt-windows-mime type carries; empty for other types.
@@ -78,12 +51,6 @@ bool MediumBytes(const STGMEDIUM& medium, QByteArray& bytes) {
 }  // namespace
 
 QString WindowsFormatMimeType(const QString& name) { return WindowsMimePrefix + name + QLatin1Char('"'); }
-
-void RegisterClipboardFormatMimeType(uint16_t format, const QString& mimeType) {
-  TMimeRegistry& registry = MimeRegistry();
-  std::lock_guard guard(registry.Lock);
-  registry.ByFormat[format] = mimeType;
-}
 
 // ---- our data object as QMimeData ------------------------------------------------------------
 

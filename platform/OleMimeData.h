@@ -66,10 +66,6 @@ inline const QString MimeQtImage = QStringLiteral("application/x-qt-image");
 // A registered format NAME travels as application/x-qt-windows-mime;value="NAME".
 QString WindowsFormatMimeType(const QString& name);
 
-// Gives a registered format a MIME type of its own, used both ways instead of the
-// application/x-qt-windows-mime form. A later call for the same format replaces the type.
-void RegisterClipboardFormatMimeType(uint16_t format, const QString& mimeType);
-
 // One of our data objects offered as QMimeData: the formats it enumerates, under their MIME
 // types, each rendered by the object's GetData only when asked for. The adapter holds a
 // reference to the object and releases it when Qt deletes the adapter (when another program
