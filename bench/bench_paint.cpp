@@ -50,11 +50,21 @@ void Fill(vexa::TCustomKorHexEditor& editor, int64_t size) {
   editor.UpdateGridSize();
 }
 
+// Shows the control so that its view (the viewport, without frame and scroll bars) is Size:
+// a control that was never shown keeps its first size. False when it does not get there.
+bool ShowView(vexa::TCustomKorHexEditor& editor, const QSize& size) {
+  editor.resize(size);
+  editor.show();
+  QCoreApplication::processEvents();
+  editor.resize(size + (editor.size() - editor.viewport()->size()));
+  QCoreApplication::processEvents();
+  return editor.viewport()->size() == size;
+}
+
 void BM_FullRepaint(benchmark::State& state) {
   const int64_t size = vexa::bench::Scaled<int64_t>(state.range(0), std::min<int64_t>(state.range(0), 16 << 20));
   vexa::TKorHexEditorEx editor;
   editor.Loaded();
-  editor.resize(1280, 1024);
   editor.SetShowRuler(true);
   Fill(editor, size);
   const int32_t middle = static_cast<int32_t>(size / 2 / 16 * 16);
@@ -62,6 +72,10 @@ void BM_FullRepaint(benchmark::State& state) {
   editor.SetTopRow(editor.Row());
   const int32_t selFrom = size > 4096 ? middle + 40 : 40;
   editor.SetSelection(selFrom, selFrom + 300);
+  if (!ShowView(editor, QSize(1280, 1024))) {
+    vexa::bench::Fail(state, "the view does not take 1280 x 1024");
+    return;
+  }
   QImage image(editor.viewport()->size(), QImage::Format_RGB32);
   editor.viewport()->render(&image);  // warm up fonts and glyph caches
 
@@ -103,5 +117,5 @@ int main(int argc, char** argv) {
         vexa::bench::LoadAverage().constData(), s.Seconds * 1e3, s.CpuSeconds * 1e3, 1.0 / s.Seconds, l.Seconds * 1e3,
         l.CpuSeconds * 1e3, 1.0 / l.Seconds, l.Seconds / s.Seconds, l.CpuSeconds / s.CpuSeconds);
   }
-  return 0;
+  return vexa::bench::Failed() ? 1 : 0;
 }
