@@ -24,6 +24,8 @@ TCustomKorHexEditor::TCustomKorHexEditor(QWidget* parent)
   SetRowHeights(0, 0);
   SetRowHeights(1, 0);
   setCursor(QCursor(CursorShape(crIBeam)));
+  // Paint covers every pixel of what it repaints, so the view's background is not filled first.
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TCustomKorHexEditor::~TCustomKorHexEditor() {

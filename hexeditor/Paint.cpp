@@ -412,14 +412,14 @@ void TKorHEditorPainter::PaintStrips() {
   const int gutterW = E.ColWidths(0);
   const int rulerH = E.RowHeights(0) + E.RowHeights(1);
   const TColor offsetBack = E.Colors()->OffsetBackGround();
+  // Nothing of the grid reaches past its boundaries, so the strips keep the control's colour
+  // that Prepare filled the region with; only the ruler's and the gutter's parts change.
   if (Info.Horz.GridBoundary < clientW) {
     const int x = Info.Horz.GridBoundary;
-    Cells.Fill(QRect(x, 0, clientW - x, Info.Vert.GridBoundary), E.Color());
     Cells.Fill(QRect(x, 0, clientW - x, std::min(rulerH, Info.Vert.GridBoundary)), offsetBack);
   }
   if (Info.Vert.GridBoundary < clientH) {
     const int y = Info.Vert.GridBoundary;
-    Cells.Fill(QRect(gutterW + 1, y, clientW - gutterW - 1, clientH - y), E.Color());
     Cells.Fill(QRect(0, y, gutterW, clientH - y), offsetBack);
   }
 }
@@ -452,7 +452,12 @@ void TKorHEditorPainter::PaintEdges() {
 void TCustomKorHexEditor::Paint() {
   TCanvas& canvas = *Canvas();
   QPainter* painter = canvas.Painter();
-  if (!painter || FCharWidth <= 0) return;
+  if (!painter) return;
+  if (FCharWidth <= 0) {
+    // No cells to lay out: the view shows the control's colour (it has no background of its own).
+    painter->fillRect(UpdateRect().isNull() ? viewport()->rect() : UpdateRect(), ColorToQColor(Color()));
+    return;
+  }
   canvas.Font().Assign(*FFont);
   TKorHCellPainter cells(*painter, FFont->ToQFont(), FGlyphTiles);
   TKorHPaintHooks hooks;
