@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <algorithm>
+#include <cstring>
 
 namespace vexa {
 
@@ -115,6 +117,24 @@ void TKorHCellPainter::Text(const QRect& Box, const QRect& Area, int X, int Y, c
   P.setClipRect(clip);
   P.drawText(QPoint(X, Y + Ascent), Text);
   SetBaseClip(BaseClip);
+}
+
+bool TKorHCellPainter::TextRun(const QRect& Box, const char16_t* Chars, int Count, TColor Fg, TColor Bg) {
+  const QColor bg = Resolve(Bg);
+  if (!UseTiles || bg.alpha() != 255 || Count <= 0 || Box.isEmpty()) return false;
+  const int w = Box.width(), h = Box.height();
+  if (Strip.width() < w * Count || Strip.height() != h)
+    Strip = QImage(std::max(w * Count, Strip.width()), h, QImage::Format_RGB32);
+  const QRgb fg = Resolve(Fg).rgba();
+  uchar* bits = Strip.bits();
+  const qsizetype stride = Strip.bytesPerLine();
+  const size_t rowBytes = size_t(w) * sizeof(QRgb);
+  for (int i = 0; i < Count; ++i) {
+    const QImage& tile = Tiles.Tile(Font, Ascent, Box.size(), Chars[i], fg, bg.rgba());
+    for (int y = 0; y < h; ++y) std::memcpy(bits + y * stride + i * rowBytes, tile.constScanLine(y), rowBytes);
+  }
+  P.drawImage(Box.topLeft(), Strip, QRect(0, 0, w * Count, h));
+  return true;
 }
 
 void TKorHCellPainter::SetBaseClip(const QRect& r) {

@@ -59,6 +59,10 @@ public:
   // One line of text drawn opaque: Box is filled with Bg and the text is drawn with its top-left
   // corner at (X, Y) in Fg, clipped to Box & Area.
   void Text(const QRect& Box, const QRect& Area, int X, int Y, const QString& Text, TColor Fg, TColor Bg);
+  // Count one-character texts side by side, each drawn opaque in a Box.size() box, the first at
+  // Box, the next Box.width() further right, and so on: their tiles are copied into one strip that
+  // is drawn at once. False (and nothing drawn) where tiles are not used; then Text draws them.
+  bool TextRun(const QRect& Box, const char16_t* Chars, int Count, TColor Fg, TColor Bg);
   // The clip every drawing call keeps to (a null rectangle: none but the paint region).
   void SetBaseClip(const QRect& r);
   void HLine(int x0, int x1, int y, TColor c);
@@ -79,6 +83,7 @@ private:
   bool HasPen = false;
   QRgb PenRgb = 0;
   QRect BaseClip;
+  QImage Strip;  // TextRun's strip, kept for the next run
 };
 
 }  // namespace vexa

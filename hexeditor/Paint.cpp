@@ -123,6 +123,7 @@ private:
   void PaintOffsetCell(int ARow, int Top, int Height);
   Cell DataCell(const Column& At, int64_t RowStart) const;
   void PaintCellsInPasses(int Top, int Height);
+  size_t PaintTextRun(size_t First, int Top, int Height);
   void PaintCellsOneByOne(int ARow, int Top, int Height);
   void PaintMarks(const Cell& C, TColor UsedFg, int ARow, int Top, int Height);
   void PaintCursorFrame(const Cell& C, int ARow, int Top, int Height);
@@ -138,6 +139,7 @@ private:
   QRect DataArea;
   std::vector<Column> Columns;
   std::vector<Cell> RowCells;
+  std::vector<char16_t> RunChars;
   QString Text;
   std::array<QChar, 256> AnsiChars;
   const uint8_t* Data = nullptr;
@@ -344,12 +346,31 @@ void TKorHEditorPainter::PaintCellsInPasses(int Top, int Height) {
       right += RowCells[i].At->Width;
     Cells.Fill(QRect(left, Top, right - left, Height) & DataArea, brush);
   }
-  for (const Cell& c : RowCells) {
-    if (!c.HasText) continue;
-    Text = QString(c.Text);
-    const QRect box = QRect(c.At->Left, Top, Cw, Height) & QRect(c.At->Left, Top, c.At->Width, Height);
-    Cells.Text(box, DataArea, c.At->Left, Top, Text, c.Colors.Text, c.Colors.Background);
+  for (i = 0; i < RowCells.size();) i = PaintTextRun(i, Top, Height);
+}
+
+// The texts of the cells from First on that sit side by side in whole boxes of one colour pair
+// in one strip, or the text of the first one alone; returns the index after them.
+size_t TKorHEditorPainter::PaintTextRun(size_t First, int Top, int Height) {
+  const Cell& c = RowCells[First];
+  if (!c.HasText) return First + 1;
+  const QRect box = QRect(c.At->Left, Top, Cw, Height) & QRect(c.At->Left, Top, c.At->Width, Height);
+  size_t end = First;
+  RunChars.clear();
+  while (end < RowCells.size()) {
+    const Cell& n = RowCells[end];
+    const QRect nBox(box.left() + int(end - First) * Cw, Top, Cw, Height);
+    if (!n.HasText || n.At->Left != nBox.left() || n.At->Width < Cw || n.Colors.Text != c.Colors.Text ||
+        n.Colors.Background != c.Colors.Background || (nBox & DataArea) != nBox)
+      break;
+    RunChars.push_back(n.Text.unicode());
+    ++end;
   }
+  if (end > First && Cells.TextRun(box, RunChars.data(), int(RunChars.size()), c.Colors.Text, c.Colors.Background))
+    return end;
+  Text = QString(c.Text);
+  Cells.Text(box, DataArea, c.At->Left, Top, Text, c.Colors.Text, c.Colors.Background);
+  return First + 1;
 }
 
 // The insertion mark of a pending drop (also at the append point, which has no data), the
