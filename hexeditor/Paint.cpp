@@ -6,16 +6,14 @@
 // rectangle are visited. Text is never measured here: every cell is CharWidth wide for its
 // text and one character high, and the offset text is right-aligned by its length.
 //
-// TKorHEditorPainter does the drawing with a const view of the control, so painting cannot
-// change it; what the handlers need (the control itself as their Sender) reaches it through
-// TKorHPaintHooks. A data row is drawn in three passes: the brushes, merged into runs of one
-// colour, then the texts (copied from glyph tiles), then the marks on top (drop marker,
-// cursor frames, grid lines) in column order. No pixel of a cell reaches into the next one,
-// so the passes give the picture cell-by-cell drawing gives; with an OnDrawCell handler the
-// cells are drawn one by one, as the handler may draw anything.
-//
-// Rectangles below follow the grid's QRect convention (right() is the last pixel inside);
-// "right edge" and "bottom edge" mean one past the last pixel.
+// TKorHEditorPainter draws with a const view of the control; the handlers, which get the control
+// itself as their Sender, reach it through TKorHPaintHooks. A data row is drawn in three passes:
+// the brushes in runs of one colour, the texts from glyph tiles (a run of one colour pair copied
+// at once), then the marks (drop marker, cursor frames, grid lines) in column order. No pixel of
+// a cell reaches into the next one, so this gives the picture of cell-by-cell drawing; with an
+// OnDrawCell handler, which may draw anything, the cells are drawn one by one. Rectangles follow
+// the grid's QRect convention (right() is the last pixel inside); a "right edge" or "bottom
+// edge" is one past the last pixel.
 
 #include <QPainter>
 #include <algorithm>
@@ -433,8 +431,7 @@ void TKorHEditorPainter::PaintStrips() {
   const int gutterW = E.ColWidths(0);
   const int rulerH = E.RowHeights(0) + E.RowHeights(1);
   const TColor offsetBack = E.Colors()->OffsetBackGround();
-  // Nothing of the grid reaches past its boundaries, so the strips keep the control's colour
-  // that Prepare filled the region with; only the ruler's and the gutter's parts change.
+  // Nothing of the grid reaches past it: the strips keep the colour Prepare filled in.
   if (Info.Horz.GridBoundary < clientW) {
     const int x = Info.Horz.GridBoundary;
     Cells.Fill(QRect(x, 0, clientW - x, std::min(rulerH, Info.Vert.GridBoundary)), offsetBack);
