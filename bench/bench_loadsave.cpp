@@ -6,7 +6,9 @@
 //   warm  each reader runs right after a run of its own kind (the memory it just gave back is
 //         at hand);
 //   cold  each reader runs after a pause of a few seconds with all memory released (a virtual
-//         machine may hand idle memory back to its host, which makes it slow to fault in).
+//         machine may hand idle memory back to its host, which makes it slow to fault in);
+//   freed each reader runs right after another process filled and gave back memory of twice
+//         the file's size (what a user sees after closing another large program).
 // Each ratio is the faster plain read's time divided by the load's (target >= 0.9 in both
 // states). The peak resident memory of the process during a load is printed as a multiple of
 // the file size and as the file size plus the rest (target: file + 48 MiB at most), and the save (to a temporary file,
@@ -21,9 +23,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +62,17 @@ double PlainRead(const QString& path, int64_t size, bool huge) {
   return seconds;
 }
 
+// Another process fills memory of the given size and exits, giving it all back at once.
+void FillAndFreeInAnotherProcess(int64_t bytes) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    void* map = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map != MAP_FAILED) std::memset(map, 1, size_t(bytes));
+    ::_exit(0);
+  }
+  if (child > 0) ::waitpid(child, nullptr, 0);
+}
+
 struct Figures {
   std::vector<double> small, huge, load;
   std::vector<double> hugeShare;  // of the loaded document's pages
@@ -90,7 +105,7 @@ void BM_LoadSave(benchmark::State& state) {
   const std::vector<std::pair<std::function<double()>, std::vector<double> Figures::*>> readers = {
       {small, &Figures::small}, {huge, &Figures::huge}, {load, &Figures::load}};
 
-  Figures warm, cold;
+  Figures warm, cold, freed;
   int64_t peak = 0, baseline = 0;
   double save = 0;
   for (auto _ : state) {
@@ -114,6 +129,14 @@ void BM_LoadSave(benchmark::State& state) {
         }
       }
     }
+    for (int round = 0; round < rounds; ++round) {
+      for (const auto& [read, slot] : readers) {
+        editor.NewDocument("");
+        FillAndFreeInAnotherProcess(2 * size);
+        (freed.*slot).push_back(read());
+        if (slot == &Figures::load) freed.hugeShare.push_back(lastHugeShare);
+      }
+    }
     const auto t0 = Clock::now();
     editor.SaveToFile(dir.filePath("copy.bin"), false);
     save = Seconds(t0, Clock::now());
@@ -123,7 +146,7 @@ void BM_LoadSave(benchmark::State& state) {
 
   const double mib = InMiB(size);
   std::printf("\n%.0f MiB file, medians of %d rounds (load average %s):\n", mib, rounds, LoadAverage().constData());
-  for (const auto& [name, f] : {std::pair{"warm", &warm}, std::pair{"cold", &cold}}) {
+  for (const auto& [name, f] : {std::pair{"warm", &warm}, std::pair{"cold", &cold}, std::pair{"freed", &freed}}) {
     const double s = Median(f->small), h = Median(f->huge), l = Median(f->load);
     const double faster = std::min(s, h);
     std::printf(
