@@ -131,7 +131,9 @@ TEST_F(ClipboardX11Test, TextFromXclipPastesAfterTheDialogIsAnsweredWithEnter) {
   Press("ctrl+v");
   ASSERT_TRUE(test::WaitUntil([&] { return Data() == "hello.."; })) << Data().toHex().toStdString();
   EXPECT_EQ(LastSelectedFormat, CF_TEXT);
-  EXPECT_TRUE(answer->waitForFinished(5000));
+  // xdotool may have ended while the events were served: waitForFinished answers false then.
+  // (Its exit code is no measure: restoring the modifiers after Return meets a closed window.)
+  EXPECT_TRUE(answer->state() == QProcess::NotRunning || answer->waitForFinished(5000));
 }
 
 TEST_F(ClipboardX11Test, PngFromXclipPastesAsABitmapFile) {
