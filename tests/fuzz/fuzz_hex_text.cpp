@@ -6,35 +6,9 @@
 
 #include "FuzzSupport.h"
 #include "hexeditor/Translation.h"
+#include "tests/HexTextReference.h"
 
 using namespace vexa;
-
-namespace {
-
-std::vector<uint8_t> Reference(const QByteArray& text, bool swap) {
-  std::vector<uint8_t> out;
-  int high = -1;
-  for (char c : text) {
-    int v;
-    if (c >= '0' && c <= '9')
-      v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      v = c - 'A' + 10;
-    else
-      continue;
-    if (high < 0) {
-      high = v;
-      continue;
-    }
-    out.push_back(uint8_t(swap ? (v << 4 | high) : (high << 4 | v)));
-    high = -1;
-  }
-  return out;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
@@ -46,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> dest(text.size() / 2 + 1);
   int written = -1;
   HexTextToBytes(source.data(), dest.data(), int(source.size()), swap, written);
-  const std::vector<uint8_t> expected = Reference(text, swap);
+  const std::vector<uint8_t> expected = test::ReferenceHexTextToBytes({text.constData(), size_t(text.size())}, swap);
   FUZZ_CHECK(written == int(expected.size()), "wrote %d bytes, expected %zu", written, expected.size());
   FUZZ_CHECK(std::equal(expected.begin(), expected.end(), dest.begin()), "bytes differ from the reference");
 

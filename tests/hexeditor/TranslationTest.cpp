@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hexeditor/Translation.h"
+#include "HexTextReference.h"
 #include "platform/CodePages.h"
 
 using namespace vexa;
@@ -314,27 +315,6 @@ TEST(HexText, HexTextToBytesAgreesWithThePairingRuleOnMixedText) {
   // characters just outside the digit ranges must never count as digits.
   const std::string digits = "0123456789abcdefABCDEF";
   const std::string others = std::string("/:@G`g \r\n,x\x7F\x80\xB0\xC1\xE6\xFF") + '\0';
-  auto reference = [](const std::string& text, bool swap) {
-    std::vector<uint8_t> bytes;
-    int first = -1;
-    for (unsigned char c : text) {
-      int v = -1;
-      if (c >= '0' && c <= '9')
-        v = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
-      if (v < 0) continue;
-      if (first < 0) {
-        first = v;
-      } else {
-        bytes.push_back(uint8_t(swap ? (v << 4) | first : (first << 4) | v));
-        first = -1;
-      }
-    }
-    return bytes;
-  };
   std::mt19937 rng(7);
   for (int round = 0; round < 600; ++round) {
     const double separatorShare = (round % 3 == 0) ? 0.0 : (round % 3 == 1) ? 0.01 : 0.3;
@@ -342,7 +322,7 @@ TEST(HexText, HexTextToBytesAgreesWithThePairingRuleOnMixedText) {
     std::string text(rng() % 300, ' ');
     for (char& c : text) c = separator(rng) ? others[rng() % others.size()] : digits[rng() % digits.size()];
     const bool swap = round % 2 == 1;
-    const std::vector<uint8_t> expected = reference(text, swap);
+    const std::vector<uint8_t> expected = test::ReferenceHexTextToBytes(text, swap);
     std::vector<uint8_t> out(text.size() / 2 + 1, 0xEE);
     int written = -1;
     HexTextToBytes(text.data(), out.data(), int(text.size()), swap, written);
