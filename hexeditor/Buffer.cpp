@@ -320,13 +320,13 @@ void TCustomKorHexEditor::ReplaceRaw(const void* Buffer, int32_t Pos, int32_t Ol
 }
 
 void TCustomKorHexEditor::KeepCaretOnData() {
-  if (DataSize() <= 0) return;
-  const int32_t pos = CaretPosition();
-  // The append point has a cell for its high digit only: a caret left on the low digit of
-  // the byte that used to be there moves to that cell.
-  const bool lowDigitOfAppendPoint =
-      pos == DataSize() && !CaretInCharField() && FLayout.IsHexCol(Col()) && !FLayout.IsHighDigitCol(Col());
-  if (pos > ClampedToData(pos) || lowDigitOfAppendPoint) MoveCaretOnData(pos, CaretInCharField());
+  if (DataSize() > 0 && !AcceptsCaretAt(CaretPosition(), Col(), CaretInCharField()))
+    MoveCaretOnData(CaretPosition(), CaretInCharField());
+}
+
+bool TCustomKorHexEditor::AcceptsCaretAt(int32_t Pos, int ACol, bool InCharField) const {
+  if (Pos < DataSize()) return true;
+  return InsertMode() && Pos == DataSize() && (InCharField || FLayout.IsHighDigitCol(ACol));
 }
 
 void TCustomKorHexEditor::MoveCaretOnData(int32_t Pos, bool InCharField) {

@@ -106,12 +106,9 @@ bool TCustomKorHexEditor::SelectCell(int ACol, int ARow) {
 
   const int32_t pos = GetPosAtCell(ACol, ARow);
   const bool inCharField = FCaretInCharField;
-  if (pos >= DataSize()) {
-    const bool ok = InsertMode() && pos == DataSize() && (inCharField || FLayout.IsHighDigitCol(ACol));
-    if (!ok) {
-      MoveCaretToPos(InsertMode() ? DataSize() : DataSize() - 1, inCharField);
-      return false;
-    }
+  if (!AcceptsCaretAt(pos, ACol, inCharField)) {
+    MoveCaretToPos(InsertMode() ? DataSize() : DataSize() - 1, inCharField);
+    return false;
   }
   if (ACol == FLayout.SeparatorCol()) {
     if (IsMouseButtonDown(mbLeft)) MoveColRow(std::max(2, ACol - 1), ARow, true, true);

@@ -389,8 +389,12 @@ protected:
   void PushBusyCursor();
   void PopBusyCursor();
   void TruncateChangedBytes(int32_t Length);
-  // Moves a caret left behind the data onto the last byte (the append point in insert mode).
+  // Moves a caret left behind the data, or on a cell it cannot take, onto the last byte (the
+  // append point in insert mode).
   void KeepCaretOnData();
+  // Whether the caret may stand on column ACol showing position Pos: any cell of the data, and
+  // in insert mode the append point's character cell or high digit (it has no low digit).
+  bool AcceptsCaretAt(int32_t Pos, int ACol, bool InCharField) const;
   // Moves the caret to Pos after a change, or to the last place it can stand when the change
   // left Pos behind the data (whose row may be gone): never raises for a position past the
   // end, so a recorded change cannot fail in its last step.
