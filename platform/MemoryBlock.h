@@ -9,6 +9,8 @@
 // once held, the pages past its end go back to the system.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace vexa {
 
@@ -20,8 +22,8 @@ public:
   // largest size a 32-bit position reaches.
   static constexpr int64_t kDefaultReserve = int64_t(1) << 31;
 
-  explicit TMemoryBlock(int64_t reserve = kDefaultReserve) : FReserve(reserve) {}
-  ~TMemoryBlock() { Free(); }
+  explicit TMemoryBlock(int64_t reserve = kDefaultReserve);
+  ~TMemoryBlock();
   TMemoryBlock(const TMemoryBlock&) = delete;
   TMemoryBlock& operator=(const TMemoryBlock&) = delete;
 
@@ -39,15 +41,18 @@ public:
 
   // The data up to end is about to be written for the first time, front to back, as a load
   // does: faults the pages in ahead of the writer, 2 MiB at a time, in whichever page size the
-  // system delivers faster at the moment (see MemoryBlock.cpp).
+  // system delivers faster at the moment. For a large block a second thread faults in the rest
+  // of the data alongside (see MemoryBlock.cpp); it stops at the next Resize or Free.
   void Prepare(int64_t end);
-  // Whether the mapping now takes 2 MiB pages (transparent huge pages) for new data.
-  bool HugePages() const { return FHugePages; }
 
 private:
   enum TFillState { fsProbe, fsHuge, fsSmall };
+  struct TFillAhead;
   void SetHugePages(bool on);
   void NoteFillCost(int64_t bytes, double seconds);
+  void FillSegment(int64_t from, int64_t to);
+  bool StartFillAhead(int64_t end);
+  void StopFillAhead();
 
   bool GrowHeap(int64_t oldSize, int64_t newSize);
   bool Map(int64_t oldSize, int64_t newSize);
@@ -61,8 +66,13 @@ private:
   bool FHugePages = false;
   // The largest size the data reached since pages were last given back: what may be resident.
   int64_t FHighWater = 0;
-  // Bytes from the start that Prepare has faulted in, and what it learnt while doing so.
+  // The size the data was last given.
+  int64_t FSize = 0;
+  // Bytes from the start that Prepare has faulted in, and what it learnt while doing so (guarded
+  // by FFillLock while a second thread fills).
   int64_t FFilled = 0;
+  std::unique_ptr<TFillAhead> FFillAhead;
+  std::mutex FFillLock;
   TFillState FFillState = fsProbe;
   double FSmallCost = 0;      // seconds per byte of the 4 KiB probe
   double FHugeCosts[2] = {};  // seconds per byte of the last two huge page segments

@@ -92,25 +92,61 @@ TEST(MemoryBlock, WithoutRoomForTheReservationTheBlockStillGrowsAndKeepsItsData)
 }
 
 TEST(MemoryBlock, CopyFromFillsTheStreamFrontToBackAndRefusesAShortSource) {
-  // Large enough for the fill to fault its pages in ahead, segment by segment, with a tail that
-  // ends inside a segment.
-  const int64_t size = 9 * MiB + 12345;
+  // Sizes that the writer fills alone and that a second thread fills alongside, each with a
+  // tail that ends inside a segment; and fills cut short by a shrink, a regrowth or a free while
+  // the second thread is still at work.
+  enum TCut { ctNone, ctShrink, ctGrow, ctFree };
+  const struct {
+    int64_t size;
+    TCut cut;
+  } cases[] = {{9 * MiB + 12345, ctNone},
+               {40 * MiB + 12345, ctNone},
+               {40 * MiB + 12345, ctShrink},
+               {40 * MiB + 12345, ctGrow},
+               {40 * MiB + 12345, ctFree}};
   TMemoryStream source;
-  source.SetSize(size);
-  Fill(source, 0, size, 4);
-  source.SetPosition(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " cut " << c.cut);
+    const int64_t size = c.size;
+    source.SetSize(size);
+    Fill(source, 0, size, 4);
+    source.SetPosition(0);
 
+    TMemoryStream dest;
+    dest.SetSize(size);
+    dest.SetPosition(0);
+    const int64_t cutAt = c.cut == ctNone ? size : 5 * MiB;
+    for (int64_t done = 0; done < cutAt;) {
+      const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(61440, cutAt - done));
+      dest.CopyFrom(source, chunk);
+      done += chunk;
+      ASSERT_EQ(dest.Position(), done);
+    }
+    switch (c.cut) {
+      case ctNone:
+        EXPECT_EQ(dest.Size(), size);
+        EXPECT_EQ(FirstMismatch(dest, 0, size, 4), -1);
+        break;
+      case ctShrink:
+        dest.SetSize(cutAt - 1);
+        EXPECT_EQ(FirstMismatch(dest, 0, cutAt - 1, 4), -1);
+        break;
+      case ctGrow:
+        dest.SetSize(size + 3 * MiB);
+        EXPECT_EQ(FirstMismatch(dest, 0, cutAt, 4), -1);
+        Fill(dest, cutAt, size + 3 * MiB, 4);
+        EXPECT_EQ(FirstMismatch(dest, 0, size + 3 * MiB, 4), -1);
+        break;
+      case ctFree:
+        dest.SetSize(0);
+        EXPECT_EQ(dest.Memory(), nullptr);
+        break;
+    }
+  }
+  const int64_t size = 9 * MiB + 12345;
+  source.SetSize(size);
   TMemoryStream dest;
   dest.SetSize(size);
-  dest.SetPosition(0);
-  for (int64_t done = 0; done < size;) {
-    const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(61440, size - done));
-    dest.CopyFrom(source, chunk);
-    done += chunk;
-    ASSERT_EQ(dest.Position(), done);
-  }
-  EXPECT_EQ(dest.Size(), size);
-  EXPECT_EQ(FirstMismatch(dest, 0, size, 4), -1);
 
   // Past its end the stream grows; a source that runs dry raises and leaves the position.
   source.SetPosition(size - 10);
