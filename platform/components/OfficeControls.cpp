@@ -111,7 +111,7 @@ void TAdvOfficeSelector::SetItemIndex(int index) {
 
 // --- TAdvOfficePager --------------------------------------------------------------------------
 
-void TAdvOfficePage::SetCaption(const QString& caption) {
+void TTabPage::SetCaption(const QString& caption) {
   FCaption = caption;
   if (auto* tabs = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
     const int i = tabs->indexOf(this);

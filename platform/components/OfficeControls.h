@@ -188,16 +188,23 @@ public:
 
 // --- Office pager -----------------------------------------------------------------------------
 
-class TAdvOfficePage : public QWidget {
+// A page of a tab widget whose caption is the text of its tab.
+class TTabPage : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
-  explicit TAdvOfficePage(QWidget* parent = nullptr) : QWidget(parent) {}
+  explicit TTabPage(QWidget* parent = nullptr) : QWidget(parent) {}
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& caption);
 
 private:
   QString FCaption;
+};
+
+class TAdvOfficePage : public TTabPage {
+  Q_OBJECT
+public:
+  using TTabPage::TTabPage;
 };
 
 // Pages as tabs. OnChange fires when the user picks another page.

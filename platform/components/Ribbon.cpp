@@ -155,14 +155,6 @@ bool TAdvToolBar::eventFilter(QObject* watched, QEvent* event) {
   return QFrame::eventFilter(watched, event);
 }
 
-void TAdvPage::SetCaption(const QString& caption) {
-  FCaption = caption;
-  if (auto* tabs = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr)) {
-    const int i = tabs->indexOf(this);
-    if (i >= 0) tabs->setTabText(i, caption);
-  }
-}
-
 TAdvShapeButton::TAdvShapeButton(QWidget* parent) : QToolButton(parent) {
   setFixedSize(48, 48);
   setIconSize(QSize(32, 32));

@@ -83,16 +83,10 @@ private:
   QPoint FDockPos;
 };
 
-class TAdvPage : public QWidget {
+class TAdvPage : public TTabPage {
   Q_OBJECT
-  Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
-  explicit TAdvPage(QWidget* parent = nullptr) : QWidget(parent) {}
-  QString Caption() const { return FCaption; }
-  void SetCaption(const QString& caption);
-
-private:
-  QString FCaption;
+  using TTabPage::TTabPage;
 };
 
 // The round application button in the ribbon's corner; clicking it opens its menu.
