@@ -276,15 +276,18 @@ void TMemoryBlock::FillSegment(int64_t from, int64_t to) {
   if (measured) NoteFillCost(kHugePage, seconds);
 }
 
+// The writer alone: up to the next huge page boundary.
+void TMemoryBlock::FillNextAlone() {
+  const int64_t to = std::min(RoundUp(FFilled + 1, kHugePage), FCapacity);
+  FillSegment(FFilled, to);
+  FFilled = to;
+}
+
 void TMemoryBlock::Prepare(int64_t end) {
   if (!FMapped) return;
   end = std::min(end, FCapacity);
   // The writer alone up to the first huge page boundary and through the probe.
-  while (FFilled < end && !FFillAhead && (FFilled % kHugePage != 0 || FFillState == fsProbe)) {
-    const int64_t to = std::min(RoundUp(FFilled + 1, kHugePage), FCapacity);
-    FillSegment(FFilled, to);
-    FFilled = to;
-  }
+  while (FFilled < end && !FFillAhead && (FFilled % kHugePage != 0 || FFillState == fsProbe)) FillNextAlone();
   if (FFilled >= end) return;
   const int64_t dataEnd = std::min(RoundUp(FSize, PageSize()), FCapacity);
   if (!FFillAhead && dataEnd - FFilled >= kFillAheadMin && end <= dataEnd) StartFillAhead(dataEnd);
@@ -300,11 +303,7 @@ void TMemoryBlock::Prepare(int64_t end) {
     if (FFilled >= f.end) StopFillAhead();
     if (FFilled >= end) return;
   }
-  while (FFilled < end) {
-    const int64_t to = std::min(RoundUp(FFilled + 1, kHugePage), FCapacity);
-    FillSegment(FFilled, to);
-    FFilled = to;
-  }
+  while (FFilled < end) FillNextAlone();
 }
 
 }  // namespace vexa

@@ -51,6 +51,7 @@ private:
   void SetHugePages(bool on);
   void NoteFillCost(int64_t bytes, double seconds);
   void FillSegment(int64_t from, int64_t to);
+  void FillNextAlone();
   bool StartFillAhead(int64_t end);
   void StopFillAhead();
 
